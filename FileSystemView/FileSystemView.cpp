@@ -1,0 +1,60 @@
+#include "FileSystemView.h"
+#include "FileSystemViewForm.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+FileSystemView::FileSystemView(QWidget *parent)
+    : QFrame(parent)
+    , ui(new FileSystemViewForm)
+    , favoritesItem(nullptr)
+    , computerItem(nullptr)
+{
+    ui->setupForm(this);
+    InitUI();
+    connect(&folderCheckTimer, SIGNAL(timeout()), this, SLOT(slotFolderChecked()));
+}
+
+FileSystemView::~FileSystemView()
+{
+    delete ui;
+}
+
+void FileSystemView::InitUI()
+{
+    ui->treeWidget->setHeaderLabel(QString());
+    ui->treeWidget->header()->hide();
+    ui->treeWidget->setObjectName(QStringLiteral("FileSystemTreeWidget"));
+
+    InitFavoritesItem();
+    InitDesktopItem();
+    InitComputerItem();
+
+    // Connected only now, so that the expansions made while building run no refresh.
+    connect(ui->treeWidget, SIGNAL(itemPressed(QTreeWidgetItem*,int)),
+            this, SLOT(slotItemPressed(QTreeWidgetItem*,int)));
+    connect(ui->treeWidget, SIGNAL(itemExpanded(QTreeWidgetItem*)),
+            this, SLOT(slotItemExpanded(QTreeWidgetItem*)));
+}
+
+void FileSystemView::BindingConnectionsWithWidget(QWidget *fileView)
+{
+    connect(this, SIGNAL(sglOpenFileDirectory(QString)), fileView, SLOT(slotOpenFileDirectory(QString)));
+    connect(fileView, SIGNAL(sglAddFavoritesItem(QString)), this, SLOT(slotAddFavoritesItem(QString)));
+}
+
+void FileSystemView::ConnectWithMainWindow(QWidget *mainWindow)
+{
+    connect(this, SIGNAL(sglSwitchToPreviousView()), mainWindow, SLOT(slotSwitchToPreviousView()));
+}
+
+void FileSystemView::slotItemPressed(QTreeWidgetItem *item, int column)
+{
+    Q_UNUSED(column)
+    emit sglOpenFileDirectory(item->toolTip(0));
+}
+
+void FileSystemView::on_pushButtonCloseDirTree_clicked()
+{
+    emit sglSwitchToPreviousView();
+}
