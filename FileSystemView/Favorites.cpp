@@ -61,8 +61,11 @@ void FileSystemView::LoadFavorites()
     const int count = settings->value(numberKey).toInt();
     // Each addition rewrites keys 1..k with k below the current n, so the
     // entries still to be read stay as the file had them.
-    for (const int n : storedFavoriteNumbers(*settings, count))
-        slotAddFavoritesItem(settings->value(favoriteKey(n)).toString());
+    for (const int n : storedFavoriteNumbers(*settings, count)) {
+        const QString path = settings->value(favoriteKey(n)).toString();
+        if (!path.isEmpty())
+            slotAddFavoritesItem(path);
+    }
 }
 
 void FileSystemView::SaveFavorites()

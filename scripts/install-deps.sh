@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-    packages=(cmake make g++ qtbase5-dev qttools5-dev qttools5-dev-tools fonts-dejavu-core)
+    packages=(cmake make g++ qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-dejavu-core)
 fi
 
 missing=()

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -15,6 +17,32 @@ void setEnv(const char *name, const QByteArray &value)
         qunsetenv(name);
     else
         qputenv(name, value);
+}
+
+// Reads a private data member through its member pointer: an explicit instantiation may
+// name private members, and the friend function carries the pointer out of it.
+template <typename Tag, typename Tag::Type member>
+struct MemberReader
+{
+    friend typename Tag::Type memberPointer(Tag) { return member; }
+};
+
+struct UiTag { using Type = FileSystemViewForm *FileSystemView::*; friend Type memberPointer(UiTag); };
+struct FavoritesTag { using Type = QTreeWidgetItem *FileSystemView::*; friend Type memberPointer(FavoritesTag); };
+struct ComputerTag { using Type = QTreeWidgetItem *FileSystemView::*; friend Type memberPointer(ComputerTag); };
+struct PathTag { using Type = QString FileSystemView::*; friend Type memberPointer(PathTag); };
+struct TimerTag { using Type = QTimer FileSystemView::*; friend Type memberPointer(TimerTag); };
+
+template struct MemberReader<UiTag, &FileSystemView::ui>;
+template struct MemberReader<FavoritesTag, &FileSystemView::favoritesItem>;
+template struct MemberReader<ComputerTag, &FileSystemView::computerItem>;
+template struct MemberReader<PathTag, &FileSystemView::configurePath>;
+template struct MemberReader<TimerTag, &FileSystemView::folderCheckTimer>;
+
+template <typename Member>
+qptrdiff offsetIn(const FileSystemView &panel, const Member &member)
+{
+    return reinterpret_cast<const char *>(&member) - reinterpret_cast<const char *>(&panel);
 }
 
 } // namespace
@@ -101,4 +129,78 @@ QTreeWidgetItem *childByText(const QTreeWidgetItem *item, const QString &text)
             return item->child(i);
     }
     return nullptr;
+}
+
+bool pressItem(QTreeWidgetItem *item, Qt::MouseButton button)
+{
+    QTreeWidget *tree = item ? item->treeWidget() : nullptr;
+    if (!tree)
+        return false;
+    tree->scrollToItem(item);
+    const QPoint centre = tree->visualItemRect(item).center();
+    if (!tree->visualItemRect(item).isValid() || !tree->viewport()->rect().contains(centre))
+        return false;
+    QTest::mousePress(tree->viewport(), button, Qt::NoModifier, centre);
+    QTest::mouseRelease(tree->viewport(), button, Qt::NoModifier, centre);
+    return true;
+}
+
+QTreeWidgetItem *itemByTexts(const FileSystemView &panel, const QStringList &texts)
+{
+    QTreeWidget *tree = treeOf(panel);
+    if (!tree || texts.isEmpty())
+        return nullptr;
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !item; ++i) {
+        if (tree->topLevelItem(i)->text(0) == texts.first())
+            item = tree->topLevelItem(i);
+    }
+    for (int i = 1; i < texts.size() && item; ++i)
+        item = childByText(item, texts.at(i));
+    return item;
+}
+
+bool writeUserDirs(const QString &configHome, const QByteArray &contents)
+{
+    return makeFile(QDir(configHome).filePath(QStringLiteral("user-dirs.dirs")), contents);
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const QString &dir)
+    : saved(QDir::currentPath())
+    , changed(QDir::setCurrent(dir))
+{
+}
+
+ScopedCurrentDir::~ScopedCurrentDir()
+{
+    if (changed)
+        QDir::setCurrent(saved);
+}
+
+FileSystemViewForm *formOf(const FileSystemView &panel) { return panel.*memberPointer(UiTag()); }
+QTreeWidgetItem *favoritesItemOf(const FileSystemView &panel) { return panel.*memberPointer(FavoritesTag()); }
+QTreeWidgetItem *computerItemOf(const FileSystemView &panel) { return panel.*memberPointer(ComputerTag()); }
+QString configurePathOf(const FileSystemView &panel) { return panel.*memberPointer(PathTag()); }
+const QTimer &pollTimerOf(const FileSystemView &panel) { return panel.*memberPointer(TimerTag()); }
+
+QVector<qptrdiff> memberOffsetsOf(const FileSystemView &panel)
+{
+    return {offsetIn(panel, panel.*memberPointer(UiTag())),
+            offsetIn(panel, panel.*memberPointer(FavoritesTag())),
+            offsetIn(panel, panel.*memberPointer(ComputerTag())),
+            offsetIn(panel, panel.*memberPointer(PathTag())),
+            offsetIn(panel, panel.*memberPointer(TimerTag()))};
+}
+
+QStringList listedFolderNames(const QString &path)
+{
+    QStringList names;
+    const QFileInfoList entries = QDir(path).entryInfoList();
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isDir() && name != QLatin1String(".") && name != QLatin1String("..")
+            && entry.suffix() != QLatin1String("lnk"))
+            names.append(name);
+    }
+    return names;
 }

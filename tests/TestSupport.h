@@ -3,9 +3,12 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QWidget>
 
 class FileSystemView;
+class FileSystemViewForm;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -46,6 +49,44 @@ QStringList childTexts(const QTreeWidgetItem *item);
 QStringList childPaths(const QTreeWidgetItem *item);
 // The child whose text is text, or null.
 QTreeWidgetItem *childByText(const QTreeWidgetItem *item, const QString &text);
+
+// Presses item with button on its tree's viewport at the item's visual rectangle, as a user
+// would (press, then release). The item is scrolled into view first, and QTreeView::scrollTo
+// expands its collapsed ancestors as it does for a user. False if the item is in no tree or
+// not on screen (show the panel and wait for it to be exposed first).
+bool pressItem(QTreeWidgetItem *item, Qt::MouseButton button = Qt::LeftButton);
+// The item reached from the top level by following texts (column 0), or null.
+QTreeWidgetItem *itemByTexts(const FileSystemView &panel, const QStringList &texts);
+
+// Writes $XDG_CONFIG_HOME/user-dirs.dirs (configHome is TestEnvironment::configHome()).
+bool writeUserDirs(const QString &configHome, const QByteArray &contents);
+
+// Makes dir the process's current directory for the object's lifetime.
+class ScopedCurrentDir
+{
+public:
+    explicit ScopedCurrentDir(const QString &dir);
+    ~ScopedCurrentDir();
+    bool isValid() const { return changed; }
+
+private:
+    QString saved;
+    bool changed;
+};
+
+// The panel's private data members, read through member pointers (the class is unchanged).
+FileSystemViewForm *formOf(const FileSystemView &panel);
+QTreeWidgetItem *favoritesItemOf(const FileSystemView &panel);
+QTreeWidgetItem *computerItemOf(const FileSystemView &panel);
+QString configurePathOf(const FileSystemView &panel);
+const QTimer &pollTimerOf(const FileSystemView &panel);
+// The byte offset of each data member inside the object, in the order ui, favoritesItem,
+// computerItem, configurePath, folderCheckTimer.
+QVector<qptrdiff> memberOffsetsOf(const FileSystemView &panel);
+
+// The names of the subfolders that the panel lists for path, in its order: directories
+// other than "." and "..", without the suffix "lnk", under QDir's default filter and sort.
+QStringList listedFolderNames(const QString &path);
 
 // The host's file view, as the panel's wiring expects it.
 class TestFileView : public QWidget

@@ -1,0 +1,9 @@
+#include "DemoResources.h"
+
+#include <QtGlobal>
+
+void initDemoResources()
+{
+    Q_INIT_RESOURCE(fileSystem);
+    Q_INIT_RESOURCE(demo_translations);
+}

@@ -1,0 +1,38 @@
+#include "ItemIcons.h"
+
+#include <QFileInfo>
+
+QIcon itemIcon(const QString &kind)
+{
+    return QIcon(QStringLiteral(":/iconEx/fileSystem/") + kind + QStringLiteral(".png"));
+}
+
+ItemIconProvider::ItemIconProvider()
+    : folderIcon(itemIcon(QStringLiteral("folder")))
+    , diskIcon(itemIcon(QStringLiteral("disk")))
+    , computerIcon(itemIcon(QStringLiteral("computer")))
+{
+}
+
+QIcon ItemIconProvider::icon(IconType type) const
+{
+    switch (type) {
+    case Computer:
+        return computerIcon;
+    case Drive:
+        return diskIcon;
+    case Folder:
+        return folderIcon;
+    default:
+        return QFileIconProvider::icon(type);
+    }
+}
+
+QIcon ItemIconProvider::icon(const QFileInfo &info) const
+{
+    if (info.isRoot())
+        return diskIcon;
+    if (info.isDir())
+        return folderIcon;
+    return QFileIconProvider::icon(info);
+}

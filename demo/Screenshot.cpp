@@ -1,0 +1,38 @@
+#include "Screenshot.h"
+
+#include "FileView.h"
+#include "MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// After the listing, a moment for the icons and sizes that the model fetches in the background.
+constexpr int kSettleMs = 300;
+// Listings of a slow folder may never finish in time; take what is there.
+constexpr int kLongestWaitMs = 3000;
+
+void save(MainWindow *window, const QString &file)
+{
+    const bool saved = window->grab().save(file, "PNG");
+    if (!saved)
+        std::fprintf(stderr, "%s: cannot write the screenshot %s\n",
+                     qPrintable(QCoreApplication::applicationName()), qPrintable(QDir::toNativeSeparators(file)));
+    QCoreApplication::exit(saved ? 0 : 1);
+}
+
+} // namespace
+
+void saveScreenshotWhenSettled(MainWindow *window, const QString &file)
+{
+    auto *timer = new QTimer(window);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, window, [window, file] { save(window, file); });
+    QObject::connect(window->fileView(), &FileView::sglContentsReady, timer, [timer] { timer->start(kSettleMs); });
+    timer->start(kLongestWaitMs);
+}

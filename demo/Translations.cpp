@@ -1,0 +1,35 @@
+#include "Translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Where the demo's resources keep the compiled translations.
+const QString kTranslationsPrefix = QStringLiteral(":/translations");
+
+bool install(QCoreApplication &app, const QLocale &locale, const QString &name, const QString &folder)
+{
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(locale, name, QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    app.installTranslator(translator);
+    return true;
+}
+
+} // namespace
+
+bool installTranslations(QCoreApplication &app, const QLocale &locale)
+{
+    install(app, locale, QStringLiteral("qtbase"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    const bool panel = install(app, locale, QStringLiteral("FileSystemView"), kTranslationsPrefix);
+    const bool demo = install(app, locale, QStringLiteral("demo"), kTranslationsPrefix);
+    // The English file holds the plural forms of the demo's own source texts.
+    if (!demo)
+        install(app, QLocale(QLocale::English), QStringLiteral("demo"), kTranslationsPrefix);
+    return panel || demo;
+}

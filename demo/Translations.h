@@ -1,0 +1,12 @@
+#ifndef TRANSLATIONS_H
+#define TRANSLATIONS_H
+
+class QCoreApplication;
+class QLocale;
+
+// Installs the panel's, the demo's and (when present) Qt's own translations
+// for locale. Must run before the panel is created: it translates its texts once.
+// Returns false when neither the panel nor the demo has a translation for it.
+bool installTranslations(QCoreApplication &app, const QLocale &locale);
+
+#endif // TRANSLATIONS_H

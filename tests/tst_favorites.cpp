@@ -1,0 +1,399 @@
+#include "FileSystemView.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTest>
+#include <QTranslator>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+const QString favoritesLabel = QStringLiteral("Favorites");
+// Stands for the test's temporary folder in table entries.
+const QLatin1String rootToken("{root}");
+
+QString withRoot(QString text, const TestEnvironment &env)
+{
+    return text.replace(rootToken, env.root());
+}
+
+QStringList withRoot(QStringList texts, const TestEnvironment &env)
+{
+    return texts.replaceInStrings(rootToken, env.root());
+}
+
+QStringList underRoot(const QStringList &names, const TestEnvironment &env)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(env.root() + QLatin1Char('/') + name);
+    return paths;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every key of the file as "key=value", sorted.
+QStringList iniEntries(const QString &path)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    QStringList entries;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        entries.append(key + QLatin1Char('=') + settings.value(key).toString());
+    entries.sort();
+    return entries;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+void verifyListedBelow(const QTreeWidgetItem *section)
+{
+    for (int i = 0; i < section->childCount(); ++i) {
+        const QTreeWidgetItem *favorite = section->child(i);
+        QCOMPARE(childTexts(favorite), listedFolderNames(favorite->toolTip(0)));
+    }
+}
+
+} // namespace
+
+class tst_Favorites : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsFavoritesFile_data();
+    void loadsFavoritesFile();
+    void additionsAreAppendedListedAndWritten();
+    void writesNothingWithoutNewFavorite_data();
+    void writesNothingWithoutNewFavorite();
+    void variantsAreDistinctFavorites_data();
+    void variantsAreDistinctFavorites();
+    void pathRoundTripsExactly_data();
+    void pathRoundTripsExactly();
+    void fileFixedAtConstruction();
+    void unwritableFileKeepsFavoriteInTree();
+    void pressReportsUntranslatedLabel();
+};
+
+void tst_Favorites::loadsFavoritesFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");   // null: no file
+    QTest::addColumn<QStringList>("favorites"); // names below {root}, in tree order
+    QTest::addColumn<QStringList>("storedAfter"); // the whole file once loaded; with no favorite loaded, it is untouched
+
+    const QStringList untouched;
+    QTest::newRow("no file") << QByteArray() << QStringList() << untouched;
+    QTest::newRow("two favorites")
+        << QByteArray("[General]\nNumber=2\nFavorites1={root}/A\nFavorites2={root}/B\n")
+        << QStringList({"A", "B"})
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Number=2"});
+    QTest::newRow("stored duplicate dropped, stale key left")
+        << QByteArray("[General]\nNumber=3\nFavorites1={root}/A\nFavorites2={root}/A\nFavorites3={root}/B\n")
+        << QStringList({"A", "B"})
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/B", "Number=2"});
+    QTest::newRow("keys above Number ignored")
+        << QByteArray("[General]\nNumber=1\nFavorites1={root}/A\nFavorites2={root}/B\n")
+        << QStringList({"A"})
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Number=1"});
+    QTest::newRow("ascending n, whatever the file's or the keys' text order")
+        << QByteArray("[General]\nFavorites10={root}/B\nNumber=10\nFavorites9={root}/A\n")
+        << QStringList({"A", "B"})
+        << QStringList({"Favorites1={root}/A", "Favorites10={root}/B", "Favorites2={root}/B",
+                        "Favorites9={root}/A", "Number=2"});
+    QTest::newRow("largest Number, few keys")
+        << QByteArray("[General]\nNumber=2147483647\nFavorites1={root}/A\nFavorites2={root}/B\n"
+                      "Favorites70000={root}/C\n")
+        << QStringList({"A", "B", "C"})
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/C",
+                        "Favorites70000={root}/C", "Number=3"});
+    QTest::newRow("missing key skipped")
+        << QByteArray("[General]\nNumber=3\nFavorites1={root}/A\nFavorites3={root}/B\n")
+        << QStringList({"A", "B"})
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/B", "Number=2"});
+    QTest::newRow("empty value skipped, not written back")
+        << QByteArray("[General]\nNumber=2\nFavorites1=\nFavorites2={root}/A\n")
+        << QStringList({"A"})
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/A", "Number=1"});
+    QTest::newRow("only empty or missing entries")
+        << QByteArray("[General]\nNumber=3\nFavorites1=\nFavorites3=\"\"\n") << QStringList() << untouched;
+    QTest::newRow("look-alike keys")
+        << QByteArray("[General]\nNumber=1\nFavorites01={root}/A\nfavorites1={root}/A\nFavorites+1={root}/A\n"
+                      "Favorites0={root}/A\n[Other]\nFavorites1={root}/A\n")
+        << QStringList() << untouched;
+    QTest::newRow("Number not a number")
+        << QByteArray("[General]\nNumber=two\nFavorites1={root}/A\n") << QStringList() << untouched;
+    QTest::newRow("negative Number")
+        << QByteArray("[General]\nNumber=-1\nFavorites1={root}/A\n") << QStringList() << untouched;
+    QTest::newRow("no Number")
+        << QByteArray("[General]\nFavorites1={root}/A\n") << QStringList() << untouched;
+    QTest::newRow("garbage text")
+        << QByteArray("Number two\n[General\nFavorites1 {root}/A\n==\n]]\n") << QStringList() << untouched;
+    QTest::newRow("binary")
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\0\x01", 20) << QStringList() << untouched;
+}
+
+void tst_Favorites::loadsFavoritesFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, favorites);
+    QFETCH(QStringList, storedAfter);
+
+    TestEnvironment env;
+    QVERIFY(env.isValid());
+    QVERIFY(makeFolders(env.root(), {"A/a1", "A/a2", "B/b1", "C"}));
+    const QString file = env.favoritesFile();
+    const QByteArray stored = contents.isNull()
+        ? contents : QByteArray(contents).replace(rootToken.data(), QFile::encodeName(env.root()));
+    if (!stored.isNull())
+        QVERIFY(makeFile(file, stored));
+
+    const FileSystemView panel;
+    const QTreeWidgetItem *section = favoritesSection(panel);
+    QCOMPARE(section->toolTip(0), favoritesLabel);
+    QCOMPARE(childPaths(section), underRoot(favorites, env));
+    QCOMPARE(childTexts(section), favorites);
+    verifyListedBelow(section);
+    QCOMPARE(section->isExpanded(), !favorites.isEmpty());
+
+    if (favorites.isEmpty()) {
+        QCOMPARE(QFileInfo::exists(file), !stored.isNull());
+        QCOMPARE(fileBytes(file), stored);
+    } else {
+        QCOMPARE(iniEntries(file), sorted(withRoot(storedAfter, env)));
+    }
+}
+
+void tst_Favorites::additionsAreAppendedListedAndWritten()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A/a1", "B/b1", "B/b2"}));
+    const QString file = env.favoritesFile();
+    const QString a = env.root() + QStringLiteral("/A");
+    const QString b = env.root() + QStringLiteral("/B");
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QTreeWidgetItem *section = favoritesSection(panel);
+
+    emit host.sglAddFavoritesItem(a);
+    QVERIFY(section->isExpanded());
+    QCOMPARE(childPaths(section), QStringList({a}));
+    QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + a, "Number=1"}));
+
+    emit host.sglAddFavoritesItem(b);
+    QCOMPARE(childPaths(section), QStringList({a, b}));
+    QCOMPARE(childTexts(section), QStringList({"A", "B"}));
+    QCOMPARE(childTexts(section->child(1)), QStringList({"b1", "b2"}));
+    QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + a, "Favorites2=" + b, "Number=2"}));
+}
+
+void tst_Favorites::writesNothingWithoutNewFavorite_data()
+{
+    QTest::addColumn<QStringList>("added");
+
+    QTest::newRow("destruction only") << QStringList();
+    QTest::newRow("duplicate") << QStringList({"{root}/A"});
+    QTest::newRow("empty path") << QStringList({""});
+    QTest::newRow("duplicate and empty path") << QStringList({"{root}/A", "", "{root}/A"});
+}
+
+void tst_Favorites::writesNothingWithoutNewFavorite()
+{
+    QFETCH(QStringList, added);
+
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A/a1"}));
+    const QString a = env.root() + QStringLiteral("/A");
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
+    auto panel = std::make_unique<FileSystemView>();
+    TestFileView host;
+    panel->BindingConnectionsWithWidget(&host);
+    QTreeWidgetItem *section = favoritesSection(*panel);
+
+    // Any rewrite by QSettings would drop the comment.
+    const QByteArray handWritten = "; written by hand\n[General]\nNumber = 1\nFavorites1 = "
+        + QFile::encodeName(a) + '\n';
+    QVERIFY(makeFile(file, handWritten));
+    QVERIFY(makeFolders(a, {"late"}));
+    section->setExpanded(false);
+
+    for (const QString &path : added)
+        emit host.sglAddFavoritesItem(withRoot(path, env));
+    QCOMPARE(childPaths(section), QStringList({a}));
+    // Each call expands the section first, which lists the favorites' subfolders afresh.
+    QCOMPARE(section->isExpanded(), !added.isEmpty());
+    QCOMPARE(childTexts(section->child(0)).contains("late"), !added.isEmpty());
+
+    panel.reset();
+    QCOMPARE(fileBytes(file), handWritten);
+}
+
+void tst_Favorites::variantsAreDistinctFavorites_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondText");
+
+    QTest::newRow("case") << "{root}/A" << "{root}/a" << "a";
+    QTest::newRow("trailing slash") << "{root}/A" << "{root}/A/" << "";
+    QTest::newRow("doubled separator") << "{root}/A" << "{root}//A" << "A";
+    QTest::newRow("dot segment") << "{root}/A" << "{root}/./A" << "A";
+}
+
+void tst_Favorites::variantsAreDistinctFavorites()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, secondText);
+
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A/a1"}));
+    first = withRoot(first, env);
+    second = withRoot(second, env);
+    const QString file = env.favoritesFile();
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+
+    emit host.sglAddFavoritesItem(first);
+    emit host.sglAddFavoritesItem(second);
+    const QStringList both({first, second});
+    QCOMPARE(childPaths(favoritesSection(panel)), both);
+    QCOMPARE(childTexts(favoritesSection(panel)), QStringList({"A", secondText}));
+    QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + first, "Favorites2=" + second, "Number=2"}));
+
+    const FileSystemView reloaded;
+    QCOMPARE(childPaths(favoritesSection(reloaded)), both);
+}
+
+void tst_Favorites::pathRoundTripsExactly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("drive root") << "/" << "";
+    QTest::newRow("comma") << "{root}/one, two" << "one, two";
+    QTest::newRow("semicolon") << "{root}/semi;colon" << "semi;colon";
+    QTest::newRow("equals") << "{root}/key=value" << "key=value";
+    QTest::newRow("quotes") << "{root}/\"double\" 'single'" << "\"double\" 'single'";
+    QTest::newRow("backslashes") << "{root}/back\\slash\\\\twice\\" << "back\\slash\\\\twice\\";
+    QTest::newRow("hash and brackets") << "{root}/#[General]" << "#[General]";
+    QTest::newRow("percent and newline") << "{root}/100%25\nnext" << "100%25\nnext";
+    QTest::newRow("non-ASCII") << "{root}/Äpfel ünd 日本語 ✓" << "Äpfel ünd 日本語 ✓";
+    QTest::newRow("spaces around") << "{root}/  padded  " << "  padded  ";
+    // Relative, so that the value itself starts with @ as QSettings' own markers do.
+    QTest::newRow("leading @, variant marker") << "@Invalid()" << "@Invalid()";
+    QTest::newRow("leading @, byte array marker") << "@ByteArray(x)" << "@ByteArray(x)";
+}
+
+void tst_Favorites::pathRoundTripsExactly()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+
+    TestEnvironment env;
+    const ScopedCurrentDir inRoot(env.root());
+    QVERIFY(inRoot.isValid());
+    path = withRoot(path, env);
+    if (path != QLatin1String("/"))
+        QVERIFY(makeFolders(QDir::currentPath(), {path + QStringLiteral("/inner")}));
+
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        emit host.sglAddFavoritesItem(path);
+    }
+    const FileSystemView reloaded;
+    const QTreeWidgetItem *section = favoritesSection(reloaded);
+    QCOMPARE(childPaths(section), QStringList({path}));
+    QCOMPARE(childTexts(section), QStringList({text}));
+    const QStringList expectedChildren = path == QLatin1String("/")
+        ? listedFolderNames(path) : QStringList({"inner"});
+    QCOMPARE(childTexts(section->child(0)), expectedChildren);
+}
+
+void tst_Favorites::fileFixedAtConstruction()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A", "elsewhere"}));
+    const QString file = env.favoritesFile();
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(env.root() + QStringLiteral("/elsewhere")));
+    QVERIFY(env.favoritesFile() != file);
+    emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/A"));
+    QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + env.root() + "/A", "Number=1"}));
+    QVERIFY(!QFileInfo::exists(env.favoritesFile()));
+}
+
+void tst_Favorites::unwritableFileKeepsFavoriteInTree()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A", "B/b1", "C"}));
+    const QString a = env.root() + QStringLiteral("/A");
+    const QString b = env.root() + QStringLiteral("/B");
+    const QString c = env.root() + QStringLiteral("/C");
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QTreeWidgetItem *section = favoritesSection(panel);
+
+    // Permissions do not stop root, but nothing can be created below a regular file: put
+    // one where the file's folder was, and every write fails as on a read-only disk.
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString savedFolder = folder + QStringLiteral(".saved");
+    const QByteArray blocker("not a folder");
+    QVERIFY(QDir().rename(folder, savedFolder));
+    QVERIFY(makeFile(folder, blocker));
+
+    emit host.sglAddFavoritesItem(b);
+    QCOMPARE(childPaths(section), QStringList({a, b}));
+    QCOMPARE(childTexts(section->child(1)), QStringList({"b1"}));
+    QCOMPARE(fileBytes(folder), blocker);
+
+    // Once writable again, the next addition writes the whole list the tree kept.
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(savedFolder, folder));
+    emit host.sglAddFavoritesItem(c);
+    QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + a, "Favorites2=" + b, "Favorites3=" + c, "Number=3"}));
+}
+
+void tst_Favorites::pressReportsUntranslatedLabel()
+{
+    TestEnvironment env;
+    QTranslator german;
+    QVERIFY(german.load(QStringLiteral("FileSystemView_de"), QStringLiteral(FILESYSTEMVIEW_TRANSLATIONS_DIR)));
+    QCoreApplication::installTranslator(&german);
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTreeWidgetItem *section = favoritesSection(panel);
+    QCOMPARE(section->text(0), QStringLiteral("Favoriten"));
+
+    QVERIFY(pressItem(section));
+    QCOMPARE(host.opened, QStringList({favoritesLabel}));
+}
+
+QTEST_MAIN(tst_Favorites)
+#include "tst_favorites.moc"
