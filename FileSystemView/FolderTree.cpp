@@ -1,9 +1,10 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm.h"
+#include "FolderListing.h"
 #include "ItemKinds.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QHash>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -12,16 +13,43 @@ namespace {
 
 const QLatin1String iconPrefix(":/iconEx/fileSystem/");
 const QLatin1String iconSuffix(".png");
-const QLatin1String shortcutSuffix("lnk");
 
-bool isListedFolder(const QFileInfo &entry)
+QHash<QString, QIcon> &sharedIcons()
 {
-    if (!entry.isDir())
-        return false;
-    const QString name = entry.fileName();
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    return entry.suffix() != shortcutSuffix;
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+// Pixmaps must not outlive the application object.
+void releaseSharedIcons()
+{
+    sharedIcons().clear();
+}
+
+// One icon per kind, shared by every item of that kind: the same image from the same path.
+QIcon kindIcon(const QString &kind)
+{
+    QHash<QString, QIcon> &icons = sharedIcons();
+    const auto found = icons.constFind(kind);
+    if (found != icons.cend())
+        return *found;
+    const QIcon icon(iconPrefix + kind + iconSuffix);
+    // Not kept while the host's resources are missing: it may register them later.
+    if (icon.isNull())
+        return icon;
+    if (icons.isEmpty())
+        qAddPostRoutine(releaseSharedIcons);
+    icons.insert(kind, icon);
+    return icon;
+}
+
+QTreeWidgetItem *newItem(const QString &path, const QString &text, const QIcon &icon)
+{
+    auto *item = new QTreeWidgetItem(QTreeWidgetItem::Type);
+    item->setText(0, text);
+    item->setToolTip(0, path);
+    item->setIcon(0, icon);
+    return item;
 }
 
 } // namespace
@@ -29,10 +57,7 @@ bool isListedFolder(const QFileInfo &entry)
 QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QString &text,
                                                    const QString &kind, QTreeWidgetItem *parent)
 {
-    auto *item = new QTreeWidgetItem(QTreeWidgetItem::Type);
-    item->setText(0, text);
-    item->setToolTip(0, path);
-    item->setIcon(0, QIcon(iconPrefix + kind + iconSuffix));
+    QTreeWidgetItem *item = newItem(path, text, kindIcon(kind));
     if (parent)
         parent->addChild(item);
     else
@@ -42,18 +67,17 @@ QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QS
 
 void FileSystemView::AddChildItem(const QString &path, QTreeWidgetItem *item)
 {
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::NoFilter, QDir::NoSort);
+    const QVector<ListedFolder> folders = FolderListing::subfolders(path);
 
-    for (int i = item->childCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem *child = item->child(i);
-        item->removeChild(child);
-        delete child;
-    }
+    qDeleteAll(item->takeChildren());
 
-    for (const QFileInfo &entry : entries) {
-        if (isListedFolder(entry))
-            NewTreeWidgetItem(entry.absoluteFilePath(), entry.fileName(), ItemKind::folder, item);
-    }
+    const QIcon icon = kindIcon(ItemKind::folder);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(folders.size());
+    for (const ListedFolder &folder : folders)
+        children.append(newItem(folder.path, folder.name, icon));
+    // One insertion: the tree's model and views handle the new rows once.
+    item->addChildren(children);
 }
 
 void FileSystemView::slotItemExpanded(QTreeWidgetItem *item)

@@ -1,4 +1,4 @@
-// The folder tree (Part 2.1): the listing rule, folder items, the laziness of the listing,
+// The folder tree: the listing rule, folder items, the laziness of the listing,
 // and the Desktop section with its correction for an empty desktop location.
 
 #include "FileSystemView.h"
@@ -17,14 +17,14 @@ namespace {
 // "l:name=target" a symbolic link to target, relative to root.
 bool makeEntry(const QString &root, const QString &base, const QString &entry)
 {
-    const QString spec = entry.mid(2);
+    const QString what = entry.mid(2);
     if (entry.startsWith(QLatin1String("d:")))
-        return makeFolders(base, {spec});
+        return makeFolders(base, {what});
     if (entry.startsWith(QLatin1String("f:")))
-        return makeFile(QDir(base).filePath(spec), "contents");
+        return makeFile(QDir(base).filePath(what), "contents");
     if (entry.startsWith(QLatin1String("l:"))) {
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
-        const QString target = QDir(root).filePath(spec.section(QLatin1Char('='), 1));
+        const QString name = what.section(QLatin1Char('='), 0, 0);
+        const QString target = QDir(root).filePath(what.section(QLatin1Char('='), 1));
         return QFile::link(target, QDir(base).filePath(name));
     }
     return false;
@@ -186,6 +186,7 @@ void tst_FolderTree::listingRuleOnExpansion()
     QVERIFY(makeEntries(env.root(), sub, entries));
 
     FileSystemView panel;
+    QCOMPARE(childTexts(desktopSection(panel)), QStringList({QStringLiteral("holder")}));
     QTreeWidgetItem *holder = desktopSection(panel)->child(0);
     QCOMPARE(childTexts(holder), QStringList({QStringLiteral("sub")}));
     QCOMPARE(holder->child(0)->childCount(), 0);
@@ -238,6 +239,7 @@ void tst_FolderTree::expansionListsTheLevelBelowItsChildren()
     FileSystemView panel;
     QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
     QVERIFY(a);
+    QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
     QTreeWidgetItem *a1 = a->child(0);
     QTreeWidgetItem *a2 = a->child(1);
     QCOMPARE(a1->childCount(), 0);
@@ -261,10 +263,12 @@ void tst_FolderTree::userExpansionThroughTheTree()
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QTreeWidget *tree = treeOf(panel);
     QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
+    QVERIFY(a);
     tree->setFocus();
     tree->setCurrentItem(a);
     QTest::keyClick(tree, Qt::Key_Right);
     QVERIFY(a->isExpanded());
+    QCOMPARE(childTexts(a), QStringList({"A1"}));
     QCOMPARE(childTexts(a->child(0)), QStringList({"A1x"}));
 }
 
@@ -275,8 +279,10 @@ void tst_FolderTree::collapseAndExpandReplacesNotDuplicates()
     FileSystemView panel;
     QTreeWidgetItem *desktop = desktopSection(panel);
     QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
+    QVERIFY(a);
 
     a->setExpanded(true);
+    QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
     collapseAndExpand(a);
     collapseAndExpand(a);
     QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
@@ -299,6 +305,7 @@ void tst_FolderTree::newFolderShowsOnlyAfterGrandparentRefresh()
     FileSystemView panel;
     QTreeWidgetItem *desktop = desktopSection(panel);
     QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
+    QVERIFY(a);
 
     QVERIFY(makeFolders(env.desktopPath(), {"A/A0", "Later"}));
     QCOMPARE(childTexts(a), QStringList({"A1"}));
@@ -317,7 +324,9 @@ void tst_FolderTree::expandedChildKeepsItsStateWithFreshChildren()
     QVERIFY(makeFolders(env.desktopPath(), {"A/A1/A1x/A1xx"}));
     FileSystemView panel;
     QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
+    QVERIFY(a);
     a->setExpanded(true);
+    QCOMPARE(childTexts(a), QStringList({"A1"}));
     QTreeWidgetItem *a1 = a->child(0);
     a1->setExpanded(true);
     QCOMPARE(childTexts(a1->child(0)), QStringList({"A1xx"}));
@@ -341,6 +350,7 @@ void tst_FolderTree::removedFolderLosesItsChildrenOnRefresh()
     FileSystemView panel;
     QTreeWidgetItem *desktop = desktopSection(panel);
     QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
+    QVERIFY(a);
     QTreeWidgetItem *c = childByText(desktop, QStringLiteral("C"));
     a->setExpanded(true);
     QCOMPARE(childTexts(c), QStringList({"C1"}));
@@ -380,6 +390,7 @@ void tst_FolderTree::expansionRefreshIgnores()
     FileSystemView panel;
     QTreeWidgetItem *desktop = desktopSection(panel);
     QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
+    QVERIFY(a);
     QTreeWidgetItem *b = childByText(desktop, QStringLiteral("B"));
 
     if (which == QLatin1String("collapsed")) {

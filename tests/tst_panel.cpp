@@ -106,7 +106,7 @@ class tst_Panel : public QObject
     Q_OBJECT
 
 private slots:
-    // Form and construction (Part 1.1)
+    // Form and construction
     void formObjectsAndNames();
     void formRecordPointsAtTheObjects();
     void formSizesMarginsAndPolicies();
@@ -119,7 +119,7 @@ private slots:
     void membersInDeclarationOrder();
     void pollTimerNotRunning();
 
-    // Meta-object (Part 1.2)
+    // Meta-object
     void metaObjectHeader();
     void metaObjectMethods_data();
     void metaObjectMethods();
@@ -127,7 +127,7 @@ private slots:
     void signalsByMemberFunctionPointer();
     void metacastAndQobjectCast();
 
-    // Wiring (Part 1.2)
+    // Wiring
     void wiringDelivers();
     void doubledWiringDeliversTwice();
     void twoFileViewsBothReceive();
@@ -136,7 +136,7 @@ private slots:
     void hostWithoutMembersLeavesPanelWorking();
     void destroyedHostLeavesPanelWorking();
 
-    // Presses (Part 1.2)
+    // Presses
     void pressEmitsPathOfRecord_data();
     void pressEmitsPathOfRecord();
     void pressWithAnyButton_data();
@@ -660,6 +660,7 @@ void tst_Panel::hostWithoutMembersLeavesPanelWorking()
     QTest::mouseClick(closeButtonOf(panel), Qt::LeftButton);
     QCOMPARE(switched.count(), 1);
     alpha->setExpanded(true);
+    QCOMPARE(childTexts(alpha), QStringList({QStringLiteral("inner")}));
     QCOMPARE(childTexts(alpha->child(0)), QStringList({QStringLiteral("deeper")}));
     QVERIFY(fileView.opened.isEmpty());
     QCOMPARE(mainWindow.switches, 0);

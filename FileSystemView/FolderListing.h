@@ -1,0 +1,26 @@
+#ifndef FOLDERLISTING_H
+#define FOLDERLISTING_H
+
+#include <QString>
+#include <QVector>
+
+// A subfolder as a folder item shows it: its QFileInfo::fileName() and absoluteFilePath().
+struct ListedFolder
+{
+    QString name;
+    QString path;
+};
+
+namespace FolderListing {
+
+// The entries of QDir(folder).entryInfoList() under the directory's defaults that are
+// directories other than "." and ".." and whose suffix is not "lnk", in the listing's order.
+// Empty when the folder is missing or unreadable.
+QVector<ListedFolder> subfolders(const QString &folder);
+
+// The same, always read through QDir: the reference that subfolders() must equal.
+QVector<ListedFolder> subfoldersFromQDir(const QString &folder);
+
+} // namespace FolderListing
+
+#endif // FOLDERLISTING_H

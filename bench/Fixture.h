@@ -1,0 +1,42 @@
+#ifndef FIXTURE_H
+#define FIXTURE_H
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The folders and configurations the benchmark reads, made in a temporary folder that is
+// removed with the object. HOME and XDG_RUNTIME_DIR point into it from construction on, and
+// each case selects its XDG_CONFIG_HOME with use(), so the real home is never read.
+class Fixture
+{
+public:
+    enum Config {
+        DesktopIsWide,   // the Desktop is W, no favorites
+        StoredFavorites, // an empty Desktop, the favorites file lists the 200 favorites
+        NoFavorites,     // an empty Desktop, no favorites file
+    };
+
+    Fixture();
+
+    bool isValid() const { return valid; }
+    QString wide() const { return path(QStringLiteral("W")); }
+    QString huge() const { return path(QStringLiteral("H")); }
+    QString emptyDesktop() const { return path(QStringLiteral("E")); }
+    QStringList favorites() const { return favoriteFolders; }
+
+    void use(Config config) const;
+    // Removes the favorites file of NoFavorites, which the previous run wrote.
+    void forgetFavorites() const;
+
+private:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString configHome(Config config) const;
+    bool makeConfig(Config config, const QString &desktop);
+    bool makeFavorites();
+
+    QTemporaryDir dir;
+    QStringList favoriteFolders;
+    bool valid = false;
+};
+
+#endif // FIXTURE_H

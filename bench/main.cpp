@@ -1,0 +1,162 @@
+// Times the panel's construction and expansions against the file system's own limit, QDir
+// and QFileSystemModel on fixtures made for the run, and prints medians and ratios.
+
+#include "Baselines.h"
+#include "Fixture.h"
+#include "PanelCases.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int defaultRepetitions = 5;
+
+enum Variant { Panel, Limit, QDirListing, Model, VariantCount };
+const char *const variantNames[VariantCount] = {"panel", "limit", "QDir", "QFSM"};
+
+struct Results
+{
+    QVector<double> ms[VariantCount];
+    qint64 folders[VariantCount] = {};
+    QVector<double> ratios[VariantCount]; // panel / variant
+};
+
+struct Case
+{
+    QString label;
+    std::function<Run()> panel;
+    Listings listings;
+    int modelRepetitions; // QFSM runs in the first this many repetitions only
+    double limitGoal;  // panel / limit at most this; 0 for none
+    double modelGoal;  // panel / QFSM at most this; 0 for none
+    Results results = {};
+};
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("?");
+}
+
+QStringList listedChildren(const QString &folder)
+{
+    QStringList paths;
+    const QFileInfoList entries = QDir(folder).entryInfoList();
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.fileName().startsWith(QLatin1Char('.')) && entry.suffix() != QLatin1String("lnk"))
+            paths.append(entry.absoluteFilePath());
+    }
+    return paths;
+}
+
+Run runVariant(const Case &c, int variant)
+{
+    switch (variant) {
+    case Panel: return c.panel();
+    case Limit: return listWithPosix(c.listings);
+    case QDirListing: return listWithQDir(c.listings);
+    default: return listWithModel(c.listings);
+    }
+}
+
+// The variants in an order that turns with each repetition, so that none always runs first.
+void runRepetition(Case &c, int repetition)
+{
+    Run runs[VariantCount];
+    const int variants = repetition < c.modelRepetitions ? VariantCount : Model;
+    for (int i = 0; i < variants; ++i) {
+        const int variant = (i + repetition) % variants;
+        runs[variant] = runVariant(c, variant);
+        c.results.ms[variant].append(runs[variant].ms);
+        c.results.folders[variant] = runs[variant].folders;
+    }
+    for (int variant = Limit; variant < variants; ++variant)
+        c.results.ratios[variant].append(runs[Panel].ms / runs[variant].ms);
+}
+
+QString goalText(double ratio, double goal)
+{
+    if (goal <= 0)
+        return QString();
+    return QStringLiteral(" (goal <= %1: %2)").arg(goal, 0, 'f', 2).arg(ratio <= goal ? "met" : "NOT met");
+}
+
+void print(QTextStream &out, const Case &c)
+{
+    const int variants = c.modelRepetitions > 0 ? VariantCount : Model;
+    out << c.label << '\n';
+    for (int variant = Panel; variant < variants; ++variant) {
+        out << QStringLiteral("    %1 %2 ms   folders found %3\n")
+                   .arg(QString::fromLatin1(variantNames[variant]), -6)
+                   .arg(median(c.results.ms[variant]), 9, 'f', 1)
+                   .arg(c.results.folders[variant]);
+    }
+    const double toLimit = median(c.results.ratios[Limit]);
+    out << QStringLiteral("    panel/limit %1%2\n").arg(toLimit, 0, 'f', 2).arg(goalText(toLimit, c.limitGoal));
+    out << QStringLiteral("    panel/QDir  %1\n").arg(median(c.results.ratios[QDirListing]), 0, 'f', 2);
+    if (c.modelRepetitions > 0) {
+        const double toModel = median(c.results.ratios[Model]);
+        out << QStringLiteral("    panel/QFSM  %1%2\n").arg(toModel, 0, 'f', 2).arg(goalText(toModel, c.modelGoal));
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTextStream out(stdout);
+    out << "Making the fixtures..." << Qt::endl;
+    const Fixture fixture;
+    if (!fixture.isValid()) {
+        std::fprintf(stderr, "fsv-bench: cannot make the fixtures\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const int repetitions = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : defaultRepetitions;
+    const QString drive = QDir::rootPath();
+
+    QVector<double> bytesPerItem;
+    QVector<Case> cases = {
+        {QStringLiteral("(a) construct the panel, W as the Desktop"),
+         [&] { double bytes = 0; const Run run = PanelCases::constructWithWideDesktop(fixture, &bytes);
+               bytesPerItem.append(bytes); return run; },
+         {{fixture.wide()}, {drive}}, repetitions, 2.0, 0.25},
+        {QStringLiteral("(b) collapse and expand the Desktop item"),
+         [&] { return PanelCases::collapseAndExpandDesktop(fixture); },
+         {{}, listedChildren(fixture.wide())}, 0, 2.0, 0},
+        {QStringLiteral("(c) construct the panel with 200 stored favorites (writes the favorites file 200 times)"),
+         [&] { return PanelCases::constructWithStoredFavorites(fixture); },
+         {{}, fixture.favorites() + QStringList{fixture.emptyDesktop(), drive}}, repetitions, 0, 0},
+        {QStringLiteral("(d) add H as a favorite and expand it"),
+         [&] { return PanelCases::addAndExpandHugeFavorite(fixture); },
+         // QFileSystemModel takes half a minute here, so it runs once.
+         {{fixture.huge()}, {}}, 1, 2.0, 0},
+    };
+
+    out << "fsv-bench: W = 1000 folders x (20 folders + 80 files), H = 20,000 empty folders, "
+           "200 favorites x 20 folders\n"
+        << repetitions << " interleaved repetitions; medians of times and of per-repetition ratios\n"
+        << "The limit, QDir and QFSM also list \"" << drive
+        << "\" wherever the panel lists it (This Computer, in (a) and (c)); QFSM has no re-listing for (b)\n"
+        << "and runs once in (d). Times are the synchronous work of a hidden panel; QFSM's run until its rows are loaded.\n"
+        << "Load average at start: " << loadAverage() << Qt::endl;
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+        for (Case &c : cases)
+            runRepetition(c, repetition);
+    }
+    for (const Case &c : qAsConst(cases))
+        print(out, c);
+    out << QStringLiteral("Resident memory per tree item for (a): %1 bytes (goal <= 700: %2)\n")
+               .arg(median(bytesPerItem), 0, 'f', 0)
+               .arg(median(bytesPerItem) <= 700 ? "met" : "NOT met");
+    out << "Load average at end: " << loadAverage() << Qt::endl;
+    return 0;
+}
