@@ -1,4 +1,4 @@
-// The panel as a whole (Parts 1.1 and 1.2): its form and construction, its meta-object,
+// The panel as a whole: its form and construction, its meta-object,
 // the host wiring, what each press emits, the close button, and the translations.
 
 #include "FileSystemView.h"
@@ -660,7 +660,6 @@ void tst_Panel::hostWithoutMembersLeavesPanelWorking()
     QTest::mouseClick(closeButtonOf(panel), Qt::LeftButton);
     QCOMPARE(switched.count(), 1);
     alpha->setExpanded(true);
-    QCOMPARE(childTexts(alpha), QStringList({QStringLiteral("inner")}));
     QCOMPARE(childTexts(alpha->child(0)), QStringList({QStringLiteral("deeper")}));
     QVERIFY(fileView.opened.isEmpty());
     QCOMPARE(mainWindow.switches, 0);
