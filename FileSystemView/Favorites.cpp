@@ -3,12 +3,20 @@
 
 #include "GlobalClass.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +33,30 @@ QString favoriteKey(int n)
 std::unique_ptr<QSettings> openFavoritesFile(const QString &path)
 {
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+// QSettings writes under the lock file "<path>.lock", and QLockFile takes over a stale one
+// under "<path>.lock.rmlock". A writer killed between creating either and writing its
+// process id into it leaves it empty, and QLockFile waits until such a file is 30 s old:
+// the host would freeze that long. A live writer holds a flock on the file from its
+// creation on, so an empty one that can be flocked was left behind; it is removed as
+// QLockFile removes a stale one.
+void removeAbandonedLocks(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    for (const char *suffix : {".lock", ".lock.rmlock"}) {
+        const QByteArray lockName = QFile::encodeName(path + QLatin1String(suffix));
+        const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_size == 0)
+            ::unlink(lockName.constData());
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path)
+#endif
 }
 
 // The n of every key "Favorites<n>" with 1 <= n <= count, ascending. Walking the
@@ -56,20 +88,27 @@ void FileSystemView::InitFavoritesItem()
 
 void FileSystemView::LoadFavorites()
 {
-    configurePath = GlobalClass::GetConfigurePath(configName);
-    const std::unique_ptr<QSettings> settings = openFavoritesFile(configurePath);
-    const int count = settings->value(numberKey).toInt();
-    // Each addition rewrites keys 1..k with k below the current n, so the
-    // entries still to be read stay as the file had them.
-    for (const int n : storedFavoriteNumbers(*settings, count)) {
-        const QString path = settings->value(favoriteKey(n)).toString();
-        if (!path.isEmpty())
-            slotAddFavoritesItem(path);
+    const QString path = GlobalClass::GetConfigurePath(configName);
+    {
+        const std::unique_ptr<QSettings> settings = openFavoritesFile(path);
+        const int count = settings->value(numberKey).toInt();
+        for (const int n : storedFavoriteNumbers(*settings, count)) {
+            const QString favorite = settings->value(favoriteKey(n)).toString();
+            if (!favorite.isEmpty())
+                slotAddFavoritesItem(favorite);
+        }
     }
+    // Set only now, so that the additions above write nothing: written after each of them,
+    // the file would hold a shorter "Number" until the last one, and a crash before then
+    // would lose the favorites not yet read. One write at the end stores the same list.
+    configurePath = path;
+    if (favoritesItem->childCount() > 0)
+        SaveFavorites();
 }
 
 void FileSystemView::SaveFavorites()
 {
+    removeAbandonedLocks(configurePath);
     const std::unique_ptr<QSettings> settings = openFavoritesFile(configurePath);
     const int count = favoritesItem->childCount();
     settings->setValue(numberKey, count);
@@ -92,5 +131,7 @@ void FileSystemView::slotAddFavoritesItem(const QString &path)
     QTreeWidgetItem *favorite = NewTreeWidgetItem(path, QFileInfo(path).fileName(),
                                                   ItemKind::folder, favoritesItem);
     AddChildItem(path, favorite);
-    SaveFavorites();
+    // Empty only while LoadFavorites runs, which writes the loaded list once at its end.
+    if (!configurePath.isEmpty())
+        SaveFavorites();
 }

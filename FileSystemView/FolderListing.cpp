@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
 #ifdef Q_OS_LINUX
+#include <QStringBuilder>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -28,14 +32,10 @@ bool isListedFolder(const QFileInfo &entry)
 #ifdef Q_OS_LINUX
 
 // Reads the folder with readdir and the entry types it reports, as QDir does on Linux, but
-// builds no QFileInfo and sorts only the folders. Other Unix systems hide entries by file
-// flags as well or report no entry types, so they keep Qt's reading.
+// builds no QFileInfo, leaves files undecoded and sorts only the folders. Other Unix systems
+// hide entries by file flags as well or report no entry types, so they keep Qt's reading.
 
-struct SortedFolder
-{
-    QString key; // what QDir compares under QDir::IgnoreCase
-    QString name;
-};
+constexpr int utf8Mib = 106;
 
 // QDir's entries are "<folder>/<name>", and their absoluteFilePath() is that path unchanged
 // when it is absolute and clean. The prefix is built the way QDir builds it: one trailing
@@ -77,38 +77,100 @@ bool isDirectory(int folderFd, const dirent &entry)
     return ::fstatat(folderFd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The folders of the listing unsorted; false if the folder cannot be read.
-bool readFolders(const QByteArray &nativeFolder, QVector<SortedFolder> *folders)
+bool hasShortcutSuffix(QLatin1String name)
+{
+    const int suffixAt = name.size() - shortcutSuffix.size();
+    return suffixAt > 1 && name.at(suffixAt - 1) == QLatin1Char('.') && name.endsWith(shortcutSuffix);
+}
+
+// The subfolders' names as the file system holds them, unsorted: hidden ones ("." and ".."
+// among them) and shortcut suffixes left out. False if the folder cannot be read.
+bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *names)
 {
     DIR *dir = ::opendir(nativeFolder.constData());
     if (!dir)
         return false;
     const int fd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
-        // Hidden entries, "." and ".." included, start with a dot.
         if (entry->d_name[0] == '.' || !isDirectory(fd, *entry))
             continue;
-        QString name = QFile::decodeName(entry->d_name);
-        if (name.endsWith(QLatin1Char('.') + shortcutSuffix))
-            continue;
-        QString key = name.toLower();
-        folders->append({std::move(key), std::move(name)});
+        // Only a view of the bytes, whatever their encoding.
+        const QLatin1String name(entry->d_name);
+        if (!hasShortcutSuffix(name))
+            names->emplace_back(name.data(), name.size());
     }
     ::closedir(dir);
     return true;
 }
 
-bool sortLikeQDir(QVector<SortedFolder> *folders)
+bool isAscii(const std::string &name)
 {
-    std::sort(folders->begin(), folders->end(), [](const SortedFolder &a, const SortedFolder &b) {
+    return std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// False when two names are equal but for case: QDir orders those by where its sort left them,
+// which only it can tell.
+template<typename Container, typename Less>
+bool sortWithoutTies(Container *items, Less less)
+{
+    std::sort(items->begin(), items->end(), less);
+    const auto tie = std::adjacent_find(items->cbegin(), items->cend(),
+                                        [&](const auto &a, const auto &b) { return !less(a, b); });
+    return tie == items->cend();
+}
+
+// QDir::IgnoreCase orders by QString::toLower(), which for ASCII names is what qstricmp
+// compares: their bytes are sorted as they are, and no lower-case copies are made.
+bool listAsciiFolders(const QString &prefix, std::vector<std::string> *names,
+                      QVector<ListedFolder> *folders)
+{
+    const bool sorted = sortWithoutTies(names, [](const std::string &a, const std::string &b) {
+        return qstricmp(a.c_str(), b.c_str()) < 0;
+    });
+    if (!sorted)
+        return false;
+    folders->reserve(int(names->size()));
+    for (const std::string &nativeName : qAsConst(*names)) {
+        const QString name = QString::fromLatin1(nativeName.data(), int(nativeName.size()));
+        folders->append({name, prefix % QStringView(name)});
+    }
+    return true;
+}
+
+// QDir skips names that the locale's codec cannot decode. It decodes a name after its folder's
+// path, so a byte order mark at the start of the name is kept, not taken for a header.
+bool decodeName(const QTextCodec &codec, const std::string &nativeName, QString *name)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *name = codec.toUnicode(nativeName.data(), int(nativeName.size()), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Names that are not all ASCII are decoded first and sorted by their lower-case form.
+bool listDecodedFolders(const QString &prefix, const QTextCodec &codec,
+                        const std::vector<std::string> &names, QVector<ListedFolder> *folders)
+{
+    struct KeyedName
+    {
+        QString key;
+        QString name;
+    };
+    std::vector<KeyedName> keyed;
+    keyed.reserve(names.size());
+    for (const std::string &nativeName : names) {
+        QString name;
+        if (decodeName(codec, nativeName, &name))
+            keyed.push_back({name.toLower(), name});
+    }
+    const bool sorted = sortWithoutTies(&keyed, [](const KeyedName &a, const KeyedName &b) {
         return a.key < b.key;
     });
-    // QDir orders names equal but for case by where its sort left them: only it can tell.
-    const auto tie = std::adjacent_find(folders->cbegin(), folders->cend(),
-                                        [](const SortedFolder &a, const SortedFolder &b) {
-                                            return a.key == b.key;
-                                        });
-    return tie == folders->cend();
+    if (!sorted)
+        return false;
+    folders->reserve(int(keyed.size()));
+    for (const KeyedName &found : keyed)
+        folders->append({found.name, prefix % QStringView(found.name)});
+    return true;
 }
 
 #endif // Q_OS_LINUX
@@ -131,21 +193,21 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
 QVector<ListedFolder> subfolders(const QString &folder)
 {
 #ifdef Q_OS_LINUX
+    // QDir decodes and skips names by the locale's codec; this reader knows UTF-8 only.
+    const QTextCodec *codec = QTextCodec::codecForLocale();
     QByteArray nativeFolder;
     const QString prefix = cleanAbsolutePrefix(folder, &nativeFolder);
-    if (prefix.isEmpty())
-        return subfoldersFromQDir(folder);
-    QVector<SortedFolder> folders;
-    if (!readFolders(nativeFolder, &folders))
-        return {};
-    if (!sortLikeQDir(&folders))
+    if (!codec || codec->mibEnum() != utf8Mib || prefix.isEmpty())
         return subfoldersFromQDir(folder);
 
-    QVector<ListedFolder> listed;
-    listed.reserve(folders.size());
-    for (SortedFolder &found : folders)
-        listed.append({found.name, prefix + found.name});
-    return listed;
+    std::vector<std::string> names;
+    if (!readFolderNames(nativeFolder, &names))
+        return {};
+    QVector<ListedFolder> folders;
+    const bool listed = std::all_of(names.cbegin(), names.cend(), isAscii)
+        ? listAsciiFolders(prefix, &names, &folders)
+        : listDecodedFolders(prefix, *codec, names, &folders);
+    return listed ? folders : subfoldersFromQDir(folder);
 #else
     return subfoldersFromQDir(folder);
 #endif

@@ -43,13 +43,31 @@ QIcon kindIcon(const QString &kind)
     return icon;
 }
 
-QTreeWidgetItem *newItem(const QString &path, const QString &text, const QIcon &icon)
+void setAttributes(QTreeWidgetItem *item, const QString &path, const QString &text, const QIcon &icon)
 {
-    auto *item = new QTreeWidgetItem(QTreeWidgetItem::Type);
     item->setText(0, text);
     item->setToolTip(0, path);
     item->setIcon(0, icon);
-    return item;
+}
+
+// The listed folders as new "folder" items, in their order.
+QList<QTreeWidgetItem *> folderItems(const QVector<ListedFolder> &folders)
+{
+    QList<QTreeWidgetItem *> items;
+    if (folders.isEmpty())
+        return items;
+    // Copies of one blank item share its icon and attribute storage until their own text and
+    // tool tip are set, which spares most of the set-up of each new item.
+    QTreeWidgetItem blank(QTreeWidgetItem::Type);
+    setAttributes(&blank, QString(), QString(), kindIcon(ItemKind::folder));
+    items.reserve(folders.size());
+    for (const ListedFolder &folder : folders) {
+        auto *item = new QTreeWidgetItem(blank);
+        item->setText(0, folder.name);
+        item->setToolTip(0, folder.path);
+        items.append(item);
+    }
+    return items;
 }
 
 } // namespace
@@ -57,7 +75,8 @@ QTreeWidgetItem *newItem(const QString &path, const QString &text, const QIcon &
 QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QString &text,
                                                    const QString &kind, QTreeWidgetItem *parent)
 {
-    QTreeWidgetItem *item = newItem(path, text, kindIcon(kind));
+    auto *item = new QTreeWidgetItem(QTreeWidgetItem::Type);
+    setAttributes(item, path, text, kindIcon(kind));
     if (parent)
         parent->addChild(item);
     else
@@ -68,16 +87,9 @@ QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QS
 void FileSystemView::AddChildItem(const QString &path, QTreeWidgetItem *item)
 {
     const QVector<ListedFolder> folders = FolderListing::subfolders(path);
-
     qDeleteAll(item->takeChildren());
-
-    const QIcon icon = kindIcon(ItemKind::folder);
-    QList<QTreeWidgetItem *> children;
-    children.reserve(folders.size());
-    for (const ListedFolder &folder : folders)
-        children.append(newItem(folder.path, folder.name, icon));
     // One insertion: the tree's model and views handle the new rows once.
-    item->addChildren(children);
+    item->addChildren(folderItems(folders));
 }
 
 void FileSystemView::slotItemExpanded(QTreeWidgetItem *item)

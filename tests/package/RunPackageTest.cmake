@@ -2,7 +2,7 @@
 # WORK_DIR, configures and builds the consumer project SOURCE_DIR against that prefix alone,
 # and runs it headless with a sandboxed HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR.
 # Inputs (-D): BUILD_DIR, SOURCE_DIR, WORK_DIR, GENERATOR; optional CONFIG, MAKE_PROGRAM,
-# CXX_COMPILER.
+# CXX_COMPILER, CXX_FLAGS (the sanitizers of a sanitized build tree, which its consumer needs too).
 cmake_minimum_required(VERSION 3.16)
 
 foreach(input BUILD_DIR SOURCE_DIR WORK_DIR GENERATOR)
@@ -55,6 +55,9 @@ if(MAKE_PROGRAM)
 endif()
 if(CXX_COMPILER)
     list(APPEND configure_args "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}")
+endif()
+if(CXX_FLAGS)
+    list(APPEND configure_args "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 endif()
 run_step("configure the consumer" "${CMAKE_COMMAND}" ${configure_args})
 

@@ -1,0 +1,26 @@
+# FILESYSTEMVIEW_SANITIZE: AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer
+# for the libraries, the demo and the tests. Any report ends the process, so a test that trips
+# one fails.
+# FILESYSTEMVIEW_FUZZ: the same sanitizers plus libFuzzer's coverage for everything built, and the
+# fuzz targets under fuzz/. Needs Clang.
+option(FILESYSTEMVIEW_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+option(FILESYSTEMVIEW_FUZZ "Build the libFuzzer targets (Clang), sanitized" OFF)
+
+set(FILESYSTEMVIEW_SANITIZE_FLAGS
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+if(FILESYSTEMVIEW_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "FILESYSTEMVIEW_FUZZ needs Clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link ${FILESYSTEMVIEW_SANITIZE_FLAGS})
+    add_link_options(${FILESYSTEMVIEW_SANITIZE_FLAGS})
+elseif(FILESYSTEMVIEW_SANITIZE)
+    if(MSVC)
+        message(FATAL_ERROR "FILESYSTEMVIEW_SANITIZE needs GCC or Clang")
+    endif()
+    add_compile_options(${FILESYSTEMVIEW_SANITIZE_FLAGS})
+    add_link_options(${FILESYSTEMVIEW_SANITIZE_FLAGS})
+    # For projects built against this tree's sanitized libraries, such as the package test's.
+    string(JOIN " " FILESYSTEMVIEW_SANITIZE_CXX_FLAGS ${FILESYSTEMVIEW_SANITIZE_FLAGS})
+endif()

@@ -1,0 +1,180 @@
+// libFuzzer target: each input becomes the favorites file of a new panel, whose host then adds
+// one favorite. A broken invariant of the favorites list aborts, as a crash does.
+
+#include "FileSystemView.h"
+#include "GlobalClass.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdint>
+
+namespace {
+
+const QLatin1String numberKey("Number");
+const QLatin1String favoriteKeyPrefix("Favorites");
+
+// The host's file view, as BindingConnectionsWithWidget expects it.
+class Host : public QWidget
+{
+    Q_OBJECT
+
+signals:
+    void sglAddFavoritesItem(const QString &path);
+
+public slots:
+    void slotOpenFileDirectory(const QString &) {}
+};
+
+// A private home with a tiny Desktop, and a working folder that relative favorites resolve in.
+struct Sandbox
+{
+    QTemporaryDir dir;
+    QString workFolder;
+    QString addedFolder;
+    QString favoritesFile;
+    qint64 inputs = 0;
+
+    Sandbox()
+    {
+        const QDir root(dir.path());
+        for (const char *folder : {"home/Desktop/d1", "config", "runtime", "work/A/a1", "work/B", "added"})
+            root.mkpath(QLatin1String(folder));
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(QStringLiteral("runtime"))));
+        workFolder = root.filePath(QStringLiteral("work"));
+        addedFolder = root.filePath(QStringLiteral("added"));
+        favoritesFile = GlobalClass::GetConfigurePath(QStringLiteral("Favorites"));
+    }
+};
+
+Sandbox &sandbox()
+{
+    static Sandbox instance;
+    return instance;
+}
+
+void writeFavoritesFile(const QByteArray &contents)
+{
+    QFile file(sandbox().favoritesFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.flush())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    // QSettings reuses a parsed file while its size and modification time stay the same: give
+    // every input a time of its own, lest one of the same size be read as its predecessor.
+    file.setFileTime(QDateTime::fromSecsSinceEpoch(++sandbox().inputs), QFileDevice::FileModificationTime);
+}
+
+QByteArray favoritesFileBytes()
+{
+    QFile file(sandbox().favoritesFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every value of the file as the panel's QSettings reads it.
+QSet<QString> storedValues()
+{
+    const QSettings settings(sandbox().favoritesFile, QSettings::IniFormat);
+    QSet<QString> values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        if (!key.isEmpty())
+            values.insert(settings.value(key).toString());
+    }
+    return values;
+}
+
+QStringList favoritePaths(const FileSystemView &panel)
+{
+    const auto *tree = panel.findChild<QTreeWidget *>(QStringLiteral("FileSystemTreeWidget"));
+    const QTreeWidgetItem *section = tree->topLevelItem(0);
+    QStringList paths;
+    for (int i = 0; i < section->childCount(); ++i)
+        paths.append(section->child(i)->toolTip(0));
+    return paths;
+}
+
+void verifyLoaded(const QStringList &favorites, const QSet<QString> &stored)
+{
+    if (QSet<QString>(favorites.cbegin(), favorites.cend()).size() != favorites.size())
+        qFatal("two favorites with equal paths");
+    for (const QString &path : favorites) {
+        if (!stored.contains(path))
+            qFatal("favorite not from the file: %s", qPrintable(path));
+    }
+}
+
+// Once the panel has written, the file holds exactly the list it shows.
+void verifyWritten(const QStringList &favorites)
+{
+    const QSettings settings(sandbox().favoritesFile, QSettings::IniFormat);
+    if (settings.value(numberKey).toInt() != favorites.size())
+        qFatal("Number is not the count of favorites shown");
+    for (int i = 0; i < favorites.size(); ++i) {
+        if (settings.value(favoriteKeyPrefix + QString::number(i + 1)).toString() != favorites.at(i))
+            qFatal("Favorites%d is not the favorite shown", i + 1);
+    }
+}
+
+// The panel runs in the sandbox's working folder; libFuzzer's own relative paths need ours back.
+class InWorkFolder
+{
+public:
+    InWorkFolder() : saved(QDir::currentPath()) { QDir::setCurrent(sandbox().workFolder); }
+    ~InWorkFolder() { QDir::setCurrent(saved); }
+
+private:
+    const QString saved;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's warnings about the odd paths of fuzzed files would drown libFuzzer's own output.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+    sandbox();
+    // Qt gets arguments of its own: libFuzzer's options are no business of QApplication's.
+    static int argc = 1;
+    static char name[] = "favorites_fuzzer";
+    static char *argv[] = {name, nullptr};
+    static QApplication *application = new QApplication(argc, argv);
+    Q_UNUSED(application);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray contents(reinterpret_cast<const char *>(data), int(size));
+    writeFavoritesFile(contents);
+    const QSet<QString> stored = storedValues();
+
+    const InWorkFolder inWorkFolder;
+    FileSystemView panel;
+    const QStringList loaded = favoritePaths(panel);
+    verifyLoaded(loaded, stored);
+    if (!loaded.isEmpty())
+        verifyWritten(loaded);
+    else if (favoritesFileBytes() != contents)
+        qFatal("the file was written with no favorite loaded");
+
+    Host host;
+    panel.BindingConnectionsWithWidget(&host);
+    emit host.sglAddFavoritesItem(sandbox().addedFolder);
+    if (favoritePaths(panel) != loaded + QStringList(sandbox().addedFolder))
+        qFatal("the added favorite was not appended");
+    verifyWritten(favoritePaths(panel));
+    return 0;
+}
+
+#include "favorites_fuzzer.moc"

@@ -1,0 +1,179 @@
+#include "FileSystemView.h"
+#include "IniMutations.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+
+const int mutationCount = 400;
+const quint32 mutationSeed = 20261222;
+// Only a hang comes near this: construction reads the file and a few tiny folders.
+const qint64 constructionLimitMs = 10000;
+
+QVector<SeedFile> readCorpus(const QString &path)
+{
+    QVector<SeedFile> corpus;
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        QFile file(entry.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            corpus.append({entry.fileName(), file.readAll()});
+    }
+    return corpus;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every value of the file as QSettings reads it, whatever its key.
+QSet<QString> storedValues(const QString &path)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    QSet<QString> values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys) {
+        if (!key.isEmpty())
+            values.insert(settings.value(key).toString());
+    }
+    return values;
+}
+
+int storedNumber(const QString &path)
+{
+    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("Number")).toInt();
+}
+
+// The values of Favorites1 ... Favorites<count>.
+QStringList storedFavorites(const QString &path, int count)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    QStringList favorites;
+    for (int n = 1; n <= count; ++n)
+        favorites.append(settings.value(QStringLiteral("Favorites") + QString::number(n)).toString());
+    return favorites;
+}
+
+QStringList duplicatesIn(const QStringList &paths)
+{
+    QSet<QString> seen;
+    QStringList duplicates;
+    for (const QString &path : paths) {
+        if (seen.contains(path))
+            duplicates.append(path);
+        seen.insert(path);
+    }
+    return duplicates;
+}
+
+QStringList notIn(const QStringList &paths, const QSet<QString> &values)
+{
+    QStringList missing;
+    for (const QString &path : paths) {
+        if (!values.contains(path))
+            missing.append(path);
+    }
+    return missing;
+}
+
+} // namespace
+
+// Replays the fuzzer's seed corpus and seeded mutations of it as favorites files: whatever the
+// file holds, the panel shows distinct favorites taken from it, writes exactly what it shows,
+// and is built in bounded time.
+class tst_FavoritesReplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void replay_data();
+    void replay();
+    void cleanupTestCase();
+
+private:
+    QVector<SeedFile> corpus;
+    int filesReplayed = 0;
+    int mutationsReplayed = 0;
+    qint64 slowestConstructionMs = 0;
+};
+
+void tst_FavoritesReplay::initTestCase()
+{
+    corpus = readCorpus(QStringLiteral(FAVORITES_CORPUS_DIR));
+    QVERIFY2(!corpus.isEmpty(), FAVORITES_CORPUS_DIR " holds no file");
+}
+
+void tst_FavoritesReplay::replay_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("mutated");
+
+    for (const SeedFile &file : qAsConst(corpus))
+        QTest::newRow(qPrintable(file.name)) << file.contents << false;
+    IniMutator mutator(corpus, mutationSeed);
+    for (int i = 1; i <= mutationCount; ++i) {
+        const Mutation mutation = mutator.next();
+        QTest::addRow("mutation %d: %s", i, qPrintable(mutation.description)) << mutation.contents << true;
+    }
+}
+
+void tst_FavoritesReplay::replay()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, mutated);
+
+    TestEnvironment env;
+    QVERIFY(env.isValid());
+    // Relative favorites name folders below the working folder.
+    QVERIFY(makeFolders(env.root(), {"A/a1", "B", "added"}));
+    const ScopedCurrentDir inRoot(env.root());
+    QVERIFY(inRoot.isValid());
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, contents));
+    const QSet<QString> stored = storedValues(file);
+
+    QElapsedTimer clock;
+    clock.start();
+    FileSystemView panel;
+    const qint64 constructionMs = clock.elapsed();
+    slowestConstructionMs = qMax(slowestConstructionMs, constructionMs);
+    QVERIFY2(constructionMs < constructionLimitMs, qPrintable(QString::number(constructionMs) + " ms"));
+    ++(mutated ? mutationsReplayed : filesReplayed);
+
+    const QStringList loaded = childPaths(favoritesSection(panel));
+    QCOMPARE(duplicatesIn(loaded), QStringList());
+    QCOMPARE(notIn(loaded, stored), QStringList());
+    // Each favorite loaded was written at once; with none, the file is as it was.
+    if (loaded.isEmpty()) {
+        QCOMPARE(fileBytes(file), contents);
+    } else {
+        QCOMPARE(storedNumber(file), loaded.size());
+        QCOMPARE(storedFavorites(file, loaded.size()), loaded);
+    }
+
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QStringList afterAddition = loaded + QStringList(env.root() + QStringLiteral("/added"));
+    emit host.sglAddFavoritesItem(afterAddition.last());
+    QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
+    QCOMPARE(storedNumber(file), afterAddition.size());
+    QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
+}
+
+void tst_FavoritesReplay::cleanupTestCase()
+{
+    qInfo("replayed %d corpus files and %d mutations; slowest construction %lld ms",
+          filesReplayed, mutationsReplayed, slowestConstructionMs);
+}
+
+QTEST_MAIN(tst_FavoritesReplay)
+#include "tst_favorites_replay.moc"
