@@ -35,13 +35,16 @@ bool isListedFolder(const QFileInfo &entry)
 // builds no QFileInfo, leaves files undecoded and sorts only the folders. Other Unix systems
 // hide entries by file flags as well or report no entry types, so they keep Qt's reading.
 
-constexpr int utf8Mib = 106;
+constexpr int utf8Mib = 106; // QTextCodec::mibEnum() of UTF-8
 
 // QDir's entries are "<folder>/<name>", and their absoluteFilePath() is that path unchanged
 // when it is absolute and clean. The prefix is built the way QDir builds it: one trailing
-// slash dropped, and the native form decoded again. Empty when QDir would change the path.
+// slash dropped, and the native form decoded again. Empty when QDir would change the path,
+// or when a NUL character cuts the native path short, which Qt's file-information calls refuse.
 QString cleanAbsolutePrefix(const QString &folder, QByteArray *nativeFolder)
 {
+    if (folder.contains(QChar::Null))
+        return QString();
     QString path = folder;
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -66,15 +69,16 @@ QString cleanAbsolutePrefix(const QString &folder, QByteArray *nativeFolder)
     return segmentIsDots ? QString() : path + QLatin1Char('/');
 }
 
-// Follows a link for its type, as QFileInfo::isDir() does; DT_DIR needs no call.
-bool isDirectory(int folderFd, const dirent &entry)
+// Follows a link for its type, as QFileInfo::isDir() does; DT_DIR needs no call. The link is
+// reached by its whole path, as Qt reaches it, which fails where that path is too long.
+bool isDirectory(const QByteArray &nativePrefix, const dirent &entry)
 {
     if (entry.d_type == DT_DIR)
         return true;
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
         return false;
     struct stat status;
-    return ::fstatat(folderFd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    return ::stat((nativePrefix + entry.d_name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool hasShortcutSuffix(QLatin1String name)
@@ -90,9 +94,9 @@ bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *n
     DIR *dir = ::opendir(nativeFolder.constData());
     if (!dir)
         return false;
-    const int fd = ::dirfd(dir);
+    const QByteArray nativePrefix = nativeFolder.endsWith('/') ? nativeFolder : nativeFolder + '/';
     while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.' || !isDirectory(fd, *entry))
+        if (entry->d_name[0] == '.' || !isDirectory(nativePrefix, *entry))
             continue;
         // Only a view of the bytes, whatever their encoding.
         const QLatin1String name(entry->d_name);

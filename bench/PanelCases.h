@@ -11,7 +11,7 @@ namespace PanelCases {
 Run constructWithWideDesktop(const Fixture &fixture, double *bytesPerItem);
 // (b): the Desktop item collapsed and expanded again, which lists the level below it.
 Run collapseAndExpandDesktop(const Fixture &fixture);
-// (c): the favorites file lists 200 favorites, which the construction adds one by one.
+// (c): the favorites file lists 200 favorites, which the construction adds and writes back.
 Run constructWithStoredFavorites(const Fixture &fixture);
 // (d): H added through the host's signal, then its item expanded.
 Run addAndExpandHugeFavorite(const Fixture &fixture);

@@ -1,24 +1,32 @@
-// The library's own folder reader against QDir: for every folder and every form of its path,
+// The library's shortcuts against the plain ways. For every folder and every form of its path,
 // FolderListing::subfolders() must give the names, paths and order that QDir::entryInfoList()
-// under the directory's defaults gives once the listing rule is applied.
+// under the directory's defaults gives once the listing rule is applied; and the folder items
+// copied from one blank item must hold what an item whose attributes are set one by one holds.
 
+#include "FileSystemView.h"
 #include "FolderListing.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <QTreeWidgetItem>
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -95,6 +103,15 @@ bool makeLinks(const QString &base, const QVector<QPair<QString, QString>> &link
     return true;
 }
 
+// Everything an item holds: its roles in the order they were set, with their values.
+QByteArray serialized(const QTreeWidgetItem &item)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    item.write(stream);
+    return bytes;
+}
+
 int removeEntry(const char *path, const struct stat *, int type, FTW *)
 {
     return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
@@ -117,12 +134,16 @@ private slots:
     void cleanupTestCase();
     void sameAsQDir_data();
     void sameAsQDir();
+    void pathWithNulSameAsQDir();
+    void entriesBeyondPathLimitSameAsQDir();
     void unreadableSameAsQDir_data();
     void unreadableSameAsQDir();
+    void folderItemsSameAsItemsMadeAttributeByAttribute();
 
 private:
     QString fixturePath(const QString &relative) const { return QDir(fixture.path()).filePath(relative); }
     bool makeMixed();
+    bool makeCases();
     bool makeLinked();
     bool makeEncodings();
     bool makeMany();
@@ -142,12 +163,18 @@ bool tst_ListingEquivalence::makeMixed()
         && makeFile(QDir(mixed).filePath(QStringLiteral(".hiddenfile")))
         && makeFifo(QDir(mixed).filePath(QStringLiteral("fifo")))
         && makeSocket(QDir(mixed).filePath(QStringLiteral("socket")))
-        && makeFolders(fixturePath(QStringLiteral("cases")), {"Case", "case", "CASE", "other"})
+        && makeFolders(fixturePath(QStringLiteral("....")), {"inside"});
+}
+
+// Letters whose lower case and case folding order differently (Cherokee, the dotted I, final
+// sigma), and pairs equal but for case, in ASCII and beyond.
+bool tst_ListingEquivalence::makeCases()
+{
+    return makeFolders(fixturePath(QStringLiteral("cases")), {"Case", "case", "CASE", "other"})
         && makeFolders(fixturePath(QStringLiteral("unicode")),
                        {"Été", "été2", "École", "zèbre", "Zulu", "İstanbul", "istanbul2", "ς", "σ2",
                         "ẞ", "ß2", "Ω", "ω2", "Ǆ", "émoji😀", "中文", "Ꭰ", "Ärger", "apfel"})
-        && makeFolders(fixturePath(QStringLiteral("unicodeCases")), {"Ǆ", "ǅ", "\u212Aelvin", "kelvin", "plain"})
-        && makeFolders(fixturePath(QStringLiteral("....")), {"inside"});
+        && makeFolders(fixturePath(QStringLiteral("unicodeCases")), {"Ǆ", "ǅ", "\u212Aelvin", "kelvin", "plain"});
 }
 
 bool tst_ListingEquivalence::makeLinked()
@@ -203,6 +230,7 @@ void tst_ListingEquivalence::initTestCase()
 {
     QVERIFY(fixture.isValid());
     QVERIFY(makeMixed());
+    QVERIFY(makeCases());
     QVERIFY(makeLinked());
     QVERIFY(makeEncodings());
     QVERIFY(makeMany());
@@ -266,6 +294,45 @@ void tst_ListingEquivalence::sameAsQDir()
     compareListings(FolderListing::subfoldersFromQDir(path), expected);
 }
 
+// The folder before the NUL character is read, and Qt refuses the path of each entry.
+void tst_ListingEquivalence::pathWithNulSameAsQDir()
+{
+    const QString path = fixturePath(QStringLiteral("mixed")) + QChar::Null + QStringLiteral("/beta");
+    // Qt warns for each entry whose information it refuses.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+
+    const QVector<ListedFolder> expected = literalListing(path);
+    compareListings(FolderListing::subfolders(path), expected);
+    compareListings(FolderListing::subfoldersFromQDir(path), expected);
+}
+
+// A folder whose path is just short enough to open, holding entries whose whole paths are
+// too long for Qt to look at them: a link to a folder, and a folder.
+void tst_ListingEquivalence::entriesBeyondPathLimitSameAsQDir()
+{
+    QString deep = fixturePath(QStringLiteral("long"));
+    const int folderLength = PATH_MAX - 200;
+    while (deep.size() + 1 < folderLength)
+        deep += QLatin1Char('/') + QString(qMin(200, folderLength - deep.size() - 1), QLatin1Char('d'));
+    QVERIFY(makeFolders(deep, {"short"}));
+    const QByteArray longName(248, 'n');
+    const int fd = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const auto remove = qScopeGuard([&] {
+        ::unlinkat(fd, ("link" + longName).constData(), 0);
+        ::unlinkat(fd, ("folder" + longName).constData(), AT_REMOVEDIR);
+        ::close(fd);
+    });
+    QCOMPARE(::symlinkat("short", fd, ("link" + longName).constData()), 0);
+    QCOMPARE(::mkdirat(fd, ("folder" + longName).constData(), 0755), 0);
+
+    const QVector<ListedFolder> expected = literalListing(deep);
+    QVERIFY(namesOf(expected).contains(QStringLiteral("short")));
+    compareListings(FolderListing::subfolders(deep), expected);
+    compareListings(FolderListing::subfoldersFromQDir(deep), expected);
+}
+
 void tst_ListingEquivalence::unreadableSameAsQDir_data()
 {
     QTest::addColumn<int>("mode"); // of the folder "closed"
@@ -303,5 +370,32 @@ void tst_ListingEquivalence::unreadableSameAsQDir()
     compareListings(FolderListing::subfoldersFromQDir(path), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_ListingEquivalence)
+void tst_ListingEquivalence::folderItemsSameAsItemsMadeAttributeByAttribute()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"beta/inner", "Alpha/one", "Alpha/two", "gamma"}));
+    const QIcon folderIcon(QStringLiteral(":/iconEx/fileSystem/folder.png"));
+    QVERIFY(!folderIcon.isNull());
+
+    const FileSystemView panel;
+    QList<const QTreeWidgetItem *> folderItems;
+    const QTreeWidgetItem *desktop = desktopSection(panel);
+    for (int i = 0; i < desktop->childCount(); ++i) {
+        folderItems.append(desktop->child(i));
+        for (int j = 0; j < desktop->child(i)->childCount(); ++j)
+            folderItems.append(desktop->child(i)->child(j));
+    }
+    QCOMPARE(folderItems.size(), 6);
+    for (const QTreeWidgetItem *item : qAsConst(folderItems)) {
+        QTreeWidgetItem made(QTreeWidgetItem::Type);
+        made.setText(0, item->text(0));
+        made.setToolTip(0, item->toolTip(0));
+        made.setIcon(0, folderIcon);
+        QCOMPARE(serialized(*item), serialized(made));
+        QCOMPARE(item->flags(), made.flags());
+        QCOMPARE(item->type(), made.type());
+    }
+}
+
+QTEST_MAIN(tst_ListingEquivalence)
 #include "tst_listing_equivalence.moc"
