@@ -3,6 +3,7 @@
 
 #include "FileSystemView.h"
 #include "GlobalClass.h"
+#include "StoredFavorites.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -10,16 +11,12 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdint>
 
 namespace {
-
-const QLatin1String numberKey("Number");
-const QLatin1String favoriteKeyPrefix("Favorites");
 
 // The host's file view, as BindingConnectionsWithWidget expects it.
 class Host : public QWidget
@@ -80,19 +77,6 @@ QByteArray favoritesFileBytes()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every value of the file as the panel's QSettings reads it.
-QSet<QString> storedValues()
-{
-    const QSettings settings(sandbox().favoritesFile, QSettings::IniFormat);
-    QSet<QString> values;
-    const QStringList keys = settings.allKeys();
-    for (const QString &key : keys) {
-        if (!key.isEmpty())
-            values.insert(settings.value(key).toString());
-    }
-    return values;
-}
-
 QStringList favoritePaths(const FileSystemView &panel)
 {
     const auto *tree = panel.findChild<QTreeWidget *>(QStringLiteral("FileSystemTreeWidget"));
@@ -116,13 +100,11 @@ void verifyLoaded(const QStringList &favorites, const QSet<QString> &stored)
 // Once the panel has written, the file holds exactly the list it shows.
 void verifyWritten(const QStringList &favorites)
 {
-    const QSettings settings(sandbox().favoritesFile, QSettings::IniFormat);
-    if (settings.value(numberKey).toInt() != favorites.size())
+    const QString &file = sandbox().favoritesFile;
+    if (storedNumber(file) != favorites.size())
         qFatal("Number is not the count of favorites shown");
-    for (int i = 0; i < favorites.size(); ++i) {
-        if (settings.value(favoriteKeyPrefix + QString::number(i + 1)).toString() != favorites.at(i))
-            qFatal("Favorites%d is not the favorite shown", i + 1);
-    }
+    if (storedFavorites(file, favorites.size()) != favorites)
+        qFatal("Favorites1 ... Favorites%d are not the favorites shown", int(favorites.size()));
 }
 
 // The panel runs in the sandbox's working folder; libFuzzer's own relative paths need ours back.
@@ -157,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray contents(reinterpret_cast<const char *>(data), int(size));
     writeFavoritesFile(contents);
-    const QSet<QString> stored = storedValues();
+    const QSet<QString> stored = storedValues(sandbox().favoritesFile);
 
     const InWorkFolder inWorkFolder;
     FileSystemView panel;

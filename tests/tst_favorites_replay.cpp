@@ -1,12 +1,12 @@
 #include "FileSystemView.h"
 #include "IniMutations.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
-#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -32,34 +32,6 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every value of the file as QSettings reads it, whatever its key.
-QSet<QString> storedValues(const QString &path)
-{
-    const QSettings settings(path, QSettings::IniFormat);
-    QSet<QString> values;
-    const QStringList keys = settings.allKeys();
-    for (const QString &key : keys) {
-        if (!key.isEmpty())
-            values.insert(settings.value(key).toString());
-    }
-    return values;
-}
-
-int storedNumber(const QString &path)
-{
-    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("Number")).toInt();
-}
-
-// The values of Favorites1 ... Favorites<count>.
-QStringList storedFavorites(const QString &path, int count)
-{
-    const QSettings settings(path, QSettings::IniFormat);
-    QStringList favorites;
-    for (int n = 1; n <= count; ++n)
-        favorites.append(settings.value(QStringLiteral("Favorites") + QString::number(n)).toString());
-    return favorites;
 }
 
 QStringList duplicatesIn(const QStringList &paths)
