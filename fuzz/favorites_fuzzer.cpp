@@ -71,12 +71,6 @@ void writeFavoritesFile(const QByteArray &contents)
     file.setFileTime(QDateTime::fromSecsSinceEpoch(++sandbox().inputs), QFileDevice::FileModificationTime);
 }
 
-QByteArray favoritesFileBytes()
-{
-    QFile file(sandbox().favoritesFile);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList favoritePaths(const FileSystemView &panel)
 {
     const auto *tree = panel.findChild<QTreeWidget *>(QStringLiteral("FileSystemTreeWidget"));
@@ -147,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     verifyLoaded(loaded, stored);
     if (!loaded.isEmpty())
         verifyWritten(loaded);
-    else if (favoritesFileBytes() != contents)
+    else if (fileBytes(sandbox().favoritesFile) != contents)
         qFatal("the file was written with no favorite loaded");
 
     Host host;

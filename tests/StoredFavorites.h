@@ -4,9 +4,17 @@
 // What a favorites file holds as the panel's QSettings reads it. Header-only, so that the
 // fuzzer, which is built without the test support library, shares it.
 
+#include <QFile>
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
+
+// The file's bytes; empty when it cannot be read.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Every value of the file, whatever its key.
 inline QSet<QString> storedValues(const QString &path)

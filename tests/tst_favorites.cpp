@@ -1,4 +1,5 @@
 #include "FileSystemView.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -33,12 +34,6 @@ QStringList underRoot(const QStringList &names, const TestEnvironment &env)
     for (const QString &name : names)
         paths.append(env.root() + QLatin1Char('/') + name);
     return paths;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every key of the file as "key=value", sorted.

@@ -3,6 +3,7 @@
 // the list added so far; a file that cannot be written is left as it was.
 
 #include "FileSystemView.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
@@ -26,12 +27,6 @@ constexpr quint32 killSeed = 7;
 // Far above what building a panel with two favorites takes: only a hang, such as waiting
 // for a lock file that cannot be made or taken over, gets there.
 constexpr qint64 hangBoundMs = 20000;
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What is wrong with the text as QSettings writes it: "[General]", then only "key=value"
 // lines, each ending in a newline. Empty when nothing is.

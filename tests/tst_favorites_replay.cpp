@@ -28,12 +28,6 @@ QVector<SeedFile> readCorpus(const QString &path)
     return corpus;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList duplicatesIn(const QStringList &paths)
 {
     QSet<QString> seen;
