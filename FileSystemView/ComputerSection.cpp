@@ -1,6 +1,7 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm.h"
 #include "ItemKinds.h"
+#include "ItemLabel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,7 @@ void FileSystemView::InitComputerItem()
     const QFileInfoList drives = QDir::drives();
     for (const QFileInfo &drive : drives) {
         const QString root = drive.absolutePath();
-        QTreeWidgetItem *driveItem = NewTreeWidgetItem(root, root, ItemKind::disk, computerItem);
+        QTreeWidgetItem *driveItem = NewTreeWidgetItem(root, ItemLabel::ofPath(root), ItemKind::disk, computerItem);
         AddChildItem(root, driveItem);
     }
     computerItem->setExpanded(true);

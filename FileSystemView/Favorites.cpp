@@ -1,5 +1,6 @@
 #include "FileSystemView.h"
 #include "ItemKinds.h"
+#include "ItemLabel.h"
 
 #include "GlobalClass.h"
 
@@ -128,7 +129,7 @@ void FileSystemView::slotAddFavoritesItem(const QString &path)
             return;
     }
 
-    QTreeWidgetItem *favorite = NewTreeWidgetItem(path, QFileInfo(path).fileName(),
+    QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
                                                   ItemKind::folder, favoritesItem);
     AddChildItem(path, favorite);
     // Empty only while LoadFavorites runs, which writes the loaded list once at its end.

@@ -1,5 +1,6 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm.h"
+#include "TreeKeyFilter.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -35,6 +36,11 @@ void FileSystemView::InitUI()
             this, SLOT(slotItemPressed(QTreeWidgetItem*,int)));
     connect(ui->treeWidget, SIGNAL(itemExpanded(QTreeWidgetItem*)),
             this, SLOT(slotItemExpanded(QTreeWidgetItem*)));
+
+    auto *keys = new TreeKeyFilter(ui->treeWidget);
+    ui->treeWidget->installEventFilter(keys);
+    connect(keys, SIGNAL(currentItemOpened(QTreeWidgetItem*,int)),
+            this, SLOT(slotItemPressed(QTreeWidgetItem*,int)));
 }
 
 void FileSystemView::BindingConnectionsWithWidget(QWidget *fileView)

@@ -70,6 +70,85 @@ QList<QTreeWidgetItem *> folderItems(const QVector<ListedFolder> &folders)
     return items;
 }
 
+// An empty path would list the process's current directory.
+QVector<ListedFolder> listedSubfolders(const QString &path)
+{
+    return path.isEmpty() ? QVector<ListedFolder>() : FolderListing::subfolders(path);
+}
+
+bool showsListing(const QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
+{
+    if (item->childCount() != folders.size())
+        return false;
+    for (int i = 0; i < folders.size(); ++i) {
+        if (item->child(i)->toolTip(0) != folders.at(i).path)
+            return false;
+    }
+    return true;
+}
+
+QHash<QString, int> listingPositions(const QVector<ListedFolder> &folders)
+{
+    QHash<QString, int> listedAt;
+    listedAt.reserve(folders.size());
+    for (int i = 0; i < folders.size(); ++i)
+        listedAt.insert(folders.at(i).path, i);
+    return listedAt;
+}
+
+// Removes the children from index on that stand for no folder listed at index or later.
+void removeStaleChildren(QTreeWidgetItem *item, int index, const QHash<QString, int> &listedAt)
+{
+    while (index < item->childCount() && listedAt.value(item->child(index)->toolTip(0), -1) < index)
+        delete item->takeChild(index);
+}
+
+// Walks the listing in order: a child that stays is passed, the new folders before it are
+// inserted, and the children of folders listed nowhere from there on are removed.
+void mergeListing(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
+{
+    const QHash<QString, int> listedAt = listingPositions(folders);
+    const int listed = int(folders.size());
+    int index = 0;
+    while (index < listed) {
+        removeStaleChildren(item, index, listedAt);
+        if (index < item->childCount() && item->child(index)->toolTip(0) == folders.at(index).path) {
+            ++index;
+            continue;
+        }
+        // The folders up to the next child that stays are new, inserted in one go.
+        const int end = index < item->childCount() ? listedAt.value(item->child(index)->toolTip(0)) : listed;
+        item->insertChildren(index, folderItems(folders.mid(index, end - index)));
+        index = end;
+    }
+    while (item->childCount() > listed)
+        delete item->takeChild(listed);
+}
+
+// Makes item's children stand for the listed folders, in their order. The child of a folder
+// that is still listed stays, and with it its expanded state and the items below it; the
+// others go with their branches; new folders get new items.
+void showListing(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
+{
+    // Spares the comparisons on a first listing, and every change of the tree on an unchanged one.
+    if (item->childCount() == 0)
+        item->addChildren(folderItems(folders));
+    else if (!showsListing(item, folders))
+        mergeListing(item, folders);
+}
+
+// Lists the subfolders of each child afresh, one level ahead, and goes on in the same way
+// below every child that is expanded, so that each visible folder shows the right arrow.
+void refreshBelowChildren(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        showListing(child, listedSubfolders(child->toolTip(0)));
+        if (child->isExpanded())
+            refreshBelowChildren(child);
+    }
+}
+
 } // namespace
 
 QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QString &text,
@@ -94,12 +173,12 @@ void FileSystemView::AddChildItem(const QString &path, QTreeWidgetItem *item)
 
 void FileSystemView::slotItemExpanded(QTreeWidgetItem *item)
 {
-    if (!item->isExpanded() || item->childCount() == 0)
+    if (!item->isExpanded())
         return;
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem *child = item->child(i);
-        AddChildItem(child->toolTip(0), child);
-    }
+    // The Favorites and This Computer section items stand for no folder: their children stay.
+    if (item != favoritesItem && item != computerItem)
+        showListing(item, listedSubfolders(item->toolTip(0)));
+    refreshBelowChildren(item);
 }
 
 void FileSystemView::InitDesktopItem()
@@ -113,6 +192,7 @@ void FileSystemView::InitDesktopItem()
 
     AddChildItem(desktopPath, desktopItem);
     desktopItem->setExpanded(true);
-    // The tree's itemExpanded is not connected yet: list the next level here.
-    slotItemExpanded(desktopItem);
+    // The tree's itemExpanded is not connected yet, and the desktop was listed just now: only
+    // the level below its folders is still to be listed.
+    refreshBelowChildren(desktopItem);
 }

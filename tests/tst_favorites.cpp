@@ -244,7 +244,8 @@ void tst_Favorites::variantsAreDistinctFavorites_data()
     QTest::addColumn<QString>("secondText");
 
     QTest::newRow("case") << "{root}/A" << "{root}/a" << "a";
-    QTest::newRow("trailing slash") << "{root}/A" << "{root}/A/" << "";
+    QTest::newRow("trailing slash") << "{root}/A" << "{root}/A/" << "A";
+    QTest::newRow("trailing slashes") << "{root}/A" << "{root}/A//" << "A";
     QTest::newRow("doubled separator") << "{root}/A" << "{root}//A" << "A";
     QTest::newRow("dot segment") << "{root}/A" << "{root}/./A" << "A";
 }
@@ -273,6 +274,7 @@ void tst_Favorites::variantsAreDistinctFavorites()
 
     const FileSystemView reloaded;
     QCOMPARE(childPaths(favoritesSection(reloaded)), both);
+    QCOMPARE(childTexts(favoritesSection(reloaded)), QStringList({"A", secondText}));
 }
 
 void tst_Favorites::pathRoundTripsExactly_data()
@@ -280,7 +282,9 @@ void tst_Favorites::pathRoundTripsExactly_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("drive root") << "/" << "";
+    // A root has no last name: its label is the path itself.
+    QTest::newRow("drive root") << "/" << "/";
+    QTest::newRow("trailing slash") << "{root}/Projects/" << "Projects";
     QTest::newRow("comma") << "{root}/one, two" << "one, two";
     QTest::newRow("semicolon") << "{root}/semi;colon" << "semi;colon";
     QTest::newRow("equals") << "{root}/key=value" << "key=value";

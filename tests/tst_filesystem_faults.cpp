@@ -190,9 +190,9 @@ void tst_FileSystemFaults::unreadableFolderListsAsEmpty()
 void tst_FileSystemFaults::changedBetweenListingAndExpansion_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QStringList>("a1Children"); // listed by expanding A afterwards
-    QTest::addColumn<QStringList>("a2Children");
-    QTest::addColumn<QStringList>("aChildren");  // listed by expanding the Desktop afterwards
+    QTest::addColumn<QStringList>("a1Children"); // below A1, where it is still listed
+    QTest::addColumn<QStringList>("a2Children"); // below A2, where it is still listed
+    QTest::addColumn<QStringList>("aChildren");  // listed by expanding A afterwards
 
     const QStringList a2({"A2x"});
     const QStringList none;
@@ -226,9 +226,11 @@ void tst_FileSystemFaults::changedBetweenListingAndExpansion()
 
     QVERIFY(applyChange(env.desktopPath(), change));
     a->setExpanded(true);
-    QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
-    QCOMPARE(childTexts(a->child(0)), a1Children);
-    QCOMPARE(childTexts(a->child(1)), a2Children);
+    QCOMPARE(childTexts(a), aChildren);
+    if (QTreeWidgetItem *a1 = childByText(a, QStringLiteral("A1")))
+        QCOMPARE(childTexts(a1), a1Children);
+    if (QTreeWidgetItem *a2 = childByText(a, QStringLiteral("A2")))
+        QCOMPARE(childTexts(a2), a2Children);
 
     desktop->setExpanded(false);
     desktop->setExpanded(true);

@@ -113,6 +113,56 @@ bool invokeExpanded(FileSystemView &panel, QTreeWidgetItem *item)
     return QMetaObject::invokeMethod(&panel, "slotItemExpanded", Q_ARG(QTreeWidgetItem *, item));
 }
 
+// The items below item, one line each, indented by two spaces a level: the text, and " v"
+// on an item that is expanded.
+void appendBranch(const QTreeWidgetItem *item, int depth, QStringList *lines)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        const QTreeWidgetItem *child = item->child(i);
+        lines->append(QString(depth * 2, QLatin1Char(' ')) + child->text(0)
+                      + (child->isExpanded() ? QStringLiteral(" v") : QString()));
+        appendBranch(child, depth + 1, lines);
+    }
+}
+
+QStringList branchLines(const QTreeWidgetItem *item)
+{
+    QStringList lines;
+    appendBranch(item, 0, &lines);
+    return lines;
+}
+
+// Every child of an expanded item is visible: it must hold what its folder holds, so that it
+// shows an arrow exactly when it has a listable subfolder.
+void verifyShownChildrenMatchTheDisk(const QTreeWidgetItem *expanded)
+{
+    for (int i = 0; i < expanded->childCount(); ++i) {
+        const QTreeWidgetItem *child = expanded->child(i);
+        QCOMPARE(childTexts(child), listedFolderNames(child->toolTip(0)));
+        if (child->isExpanded())
+            verifyShownChildrenMatchTheDisk(child);
+    }
+}
+
+// "d:a/b" makes a folder, "r:a" removes one with its contents, "f:a" replaces one by a file.
+bool changeDisk(const QString &base, const QString &change)
+{
+    const QString path = QDir(base).filePath(change.mid(2));
+    if (change.startsWith(QLatin1String("d:")))
+        return QDir().mkpath(path);
+    const bool removed = QDir(path).removeRecursively();
+    return change.startsWith(QLatin1String("f:")) ? removed && makeFile(path) : removed;
+}
+
+// The deepest level of items below item: 1 for its children, 0 when it has none.
+int listedDepth(const QTreeWidgetItem *item)
+{
+    int depth = 0;
+    for (int i = 0; i < item->childCount(); ++i)
+        depth = qMax(depth, 1 + listedDepth(item->child(i)));
+    return depth;
+}
+
 } // namespace
 
 class tst_FolderTree : public QObject
@@ -134,9 +184,13 @@ private slots:
     void expansionListsTheLevelBelowItsChildren();
     void userExpansionThroughTheTree();
     void collapseAndExpandReplacesNotDuplicates();
-    void newFolderShowsOnlyAfterGrandparentRefresh();
-    void expandedChildKeepsItsStateWithFreshChildren();
-    void removedFolderLosesItsChildrenOnRefresh();
+    void reexpansionShowsTheDisk_data();
+    void reexpansionShowsTheDisk();
+    void reexpansionKeepsTheItemsThatStay();
+    void sectionItemsAreNoFolders_data();
+    void sectionItemsAreNoFolders();
+    void asteriskExpandsOnlyWhatIsListed_data();
+    void asteriskExpandsOnlyWhatIsListed();
     void expansionRefreshIgnores_data();
     void expansionRefreshIgnores();
 
@@ -292,76 +346,171 @@ void tst_FolderTree::collapseAndExpandReplacesNotDuplicates()
     QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
 }
 
-void tst_FolderTree::newFolderShowsOnlyAfterGrandparentRefresh()
+void tst_FolderTree::reexpansionShowsTheDisk_data()
+{
+    QTest::addColumn<QString>("change"); // made while the Desktop is collapsed; see changeDisk()
+    QTest::addColumn<QStringList>("expected");
+
+    // Projects and alpha are expanded; Other and beta are not.
+    const QStringList unchanged{"Other", "  o1", "Projects v", "  alpha v", "    a1", "      a1x",
+                                "  beta", "    b1"};
+    QTest::newRow("unchanged") << QString() << unchanged;
+    QTest::newRow("new folder on the Desktop") << "d:New"
+        << QStringList{"New", "Other", "  o1", "Projects v", "  alpha v", "    a1", "      a1x",
+                       "  beta", "    b1"};
+    QTest::newRow("new folder in an open branch") << "d:Projects/alpha/a0"
+        << QStringList{"Other", "  o1", "Projects v", "  alpha v", "    a0", "    a1", "      a1x",
+                       "  beta", "    b1"};
+    QTest::newRow("new folder in a closed folder of an open branch") << "d:Projects/beta/b0"
+        << QStringList{"Other", "  o1", "Projects v", "  alpha v", "    a1", "      a1x",
+                       "  beta", "    b0", "    b1"};
+    QTest::newRow("new folder in a closed folder") << "d:Other/o0"
+        << QStringList{"Other", "  o0", "  o1", "Projects v", "  alpha v", "    a1", "      a1x",
+                       "  beta", "    b1"};
+    // Nothing below a collapsed item is read more than one level ahead.
+    QTest::newRow("new folder two levels below a closed folder") << "d:Other/o1/deep" << unchanged;
+    QTest::newRow("folder deleted in an open branch") << "r:Projects/beta"
+        << QStringList{"Other", "  o1", "Projects v", "  alpha v", "    a1", "      a1x"};
+    QTest::newRow("open folder deleted") << "r:Projects/alpha"
+        << QStringList{"Other", "  o1", "Projects v", "  beta", "    b1"};
+    QTest::newRow("open folder replaced by a file") << "f:Projects/alpha"
+        << QStringList{"Other", "  o1", "Projects v", "  beta", "    b1"};
+    QTest::newRow("closed folder replaced by a file") << "f:Other"
+        << QStringList{"Projects v", "  alpha v", "    a1", "      a1x", "  beta", "    b1"};
+    QTest::newRow("folder deleted a level ahead") << "r:Other/o1"
+        << QStringList{"Other", "Projects v", "  alpha v", "    a1", "      a1x", "  beta", "    b1"};
+    QTest::newRow("deepest listed folder deleted") << "r:Projects/alpha/a1/a1x"
+        << QStringList{"Other", "  o1", "Projects v", "  alpha v", "    a1", "  beta", "    b1"};
+}
+
+void tst_FolderTree::reexpansionShowsTheDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"Other/o1", "Projects/alpha/a1/a1x", "Projects/beta/b1"}));
+    FileSystemView panel;
+    QTreeWidgetItem *desktop = desktopSection(panel);
+    itemByTexts(panel, {"Desktop", "Projects"})->setExpanded(true);
+    itemByTexts(panel, {"Desktop", "Projects", "alpha"})->setExpanded(true);
+    const QStringList before = branchLines(desktop);
+
+    desktop->setExpanded(false);
+    if (!change.isEmpty())
+        QVERIFY(changeDisk(env.desktopPath(), change));
+    // Collapsing reads nothing.
+    QCOMPARE(branchLines(desktop), before);
+    desktop->setExpanded(true);
+
+    QCOMPARE(branchLines(desktop), expected);
+    QCOMPARE(childTexts(desktop), listedFolderNames(env.desktopPath()));
+    verifyShownChildrenMatchTheDisk(desktop);
+}
+
+void tst_FolderTree::reexpansionKeepsTheItemsThatStay()
 {
     TestEnvironment env;
-    QVERIFY(makeFolders(env.desktopPath(), {"A/A1"}));
+    QVERIFY(makeFolders(env.desktopPath(), {"A/A1/A1x/A1xx", "A/A3", "B"}));
     FileSystemView panel;
     QTreeWidgetItem *desktop = desktopSection(panel);
     QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
-
-    QVERIFY(makeFolders(env.desktopPath(), {"A/A0", "Later"}));
-    QCOMPARE(childTexts(a), QStringList({"A1"}));
-    a->setExpanded(true); // lists below A's children, not A's children again
-    QCOMPARE(childTexts(a), QStringList({"A1"}));
-
-    collapseAndExpand(desktop);
-    QCOMPARE(childTexts(a), QStringList({"A0", "A1"}));
-    // The Desktop's own children are listed only at construction.
-    QCOMPARE(childTexts(desktop), QStringList({"A"}));
-}
-
-void tst_FolderTree::expandedChildKeepsItsStateWithFreshChildren()
-{
-    TestEnvironment env;
-    QVERIFY(makeFolders(env.desktopPath(), {"A/A1/A1x/A1xx"}));
-    FileSystemView panel;
-    QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
     a->setExpanded(true);
     QTreeWidgetItem *a1 = a->child(0);
+    QTreeWidgetItem *a3 = a->child(1);
     a1->setExpanded(true);
-    QCOMPARE(childTexts(a1->child(0)), QStringList({"A1xx"}));
+    QTreeWidgetItem *a1x = a1->child(0);
 
-    collapseAndExpand(a);
-    QCOMPARE(a->child(0), a1);
+    QVERIFY(makeFolders(env.desktopPath(), {"A/A0", "A/A2", "A/A4"}));
+    collapseAndExpand(desktop);
+    QCOMPARE(childTexts(a), QStringList({"A0", "A1", "A2", "A3", "A4"}));
+    QCOMPARE(a->child(1), a1);
+    QCOMPARE(a->child(3), a3);
+    QCOMPARE(a1->child(0), a1x);
     QVERIFY(a1->isExpanded());
-    // A1's children were replaced: the fresh A1x has nothing listed below it yet.
-    QCOMPARE(childTexts(a1), QStringList({"A1x"}));
-    QCOMPARE(a1->child(0)->childCount(), 0);
-    QVERIFY(!a1->child(0)->isExpanded());
-
-    collapseAndExpand(a1);
-    QCOMPARE(childTexts(a1->child(0)), QStringList({"A1xx"}));
+    QCOMPARE(childTexts(a1x), QStringList({"A1xx"}));
+    for (const int fresh : {0, 2, 4})
+        QVERIFY(!a->child(fresh)->isExpanded());
 }
 
-void tst_FolderTree::removedFolderLosesItsChildrenOnRefresh()
+void tst_FolderTree::sectionItemsAreNoFolders_data()
 {
+    QTest::addColumn<int>("section");
+    QTest::newRow("Favorites") << 0;
+    QTest::newRow("This Computer") << 2;
+}
+
+void tst_FolderTree::sectionItemsAreNoFolders()
+{
+    QFETCH(int, section);
     TestEnvironment env;
-    QVERIFY(makeFolders(env.desktopPath(), {"C/C1", "A/A1/A1x", "A/A2/A2x"}));
+    QVERIFY(makeFolders(env.root(), {"cwd/Favorites/decoy", "cwd/This Computer/decoy", "kept/k1", "gone/g1"}));
+    // Their tool tips are labels, which QDir would take for folders of the current directory.
+    ScopedCurrentDir cwd(QDir(env.root()).filePath(QStringLiteral("cwd")));
+    QVERIFY(cwd.isValid());
     FileSystemView panel;
-    QTreeWidgetItem *desktop = desktopSection(panel);
-    QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
-    QTreeWidgetItem *c = childByText(desktop, QStringLiteral("C"));
-    a->setExpanded(true);
-    QCOMPARE(childTexts(c), QStringList({"C1"}));
-    QCOMPARE(childTexts(a->child(0)), QStringList({"A1x"}));
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QString kept = QDir(env.root()).filePath(QStringLiteral("kept"));
+    const QString gone = QDir(env.root()).filePath(QStringLiteral("gone"));
+    emit host.sglAddFavoritesItem(kept);
+    emit host.sglAddFavoritesItem(gone);
+    QTreeWidgetItem *item = treeOf(panel)->topLevelItem(section);
+    const QStringList paths = childPaths(item);
+    QVERIFY(!paths.isEmpty());
 
-    QVERIFY(QDir(QDir(env.desktopPath()).filePath(QStringLiteral("C"))).removeRecursively());
-    QVERIFY(QDir(QDir(env.desktopPath()).filePath(QStringLiteral("A/A1"))).removeRecursively());
-    // Nothing watches the disk: the items stay as listed until a refresh.
-    QCOMPARE(childTexts(c), QStringList({"C1"}));
+    QVERIFY(QDir(gone).removeRecursively());
+    QVERIFY(makeFolders(kept, {"k0"}));
+    collapseAndExpand(item);
+    // The children stay as they are, and below them the disk shows one level ahead.
+    QCOMPARE(childPaths(item), paths);
+    verifyShownChildrenMatchTheDisk(item);
+}
 
-    // Refreshing A replaces the level below its children: the A1 item stays, now empty.
-    collapseAndExpand(a);
-    QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
-    QCOMPARE(a->child(0)->childCount(), 0);
-    QCOMPARE(childTexts(a->child(1)), QStringList({"A2x"}));
+void tst_FolderTree::asteriskExpandsOnlyWhatIsListed_data()
+{
+    QTest::addColumn<QStringList>("current"); // texts from the top level
+    QTest::addColumn<int>("depthBefore");     // -1 where the machine's drives decide it
+    QTest::addColumn<int>("presses");
 
-    // Refreshing the Desktop lists its children's children anew: C is empty, A1 is gone.
-    collapseAndExpand(desktop);
-    QCOMPARE(childTexts(desktop), QStringList({"A", "C"}));
-    QCOMPARE(c->childCount(), 0);
-    QCOMPARE(childTexts(a), QStringList({"A2"}));
+    // A/loop leads back to the Desktop.
+    QTest::newRow("Desktop, expanded") << QStringList{"Desktop"} << 2 << 3;
+    QTest::newRow("folder, collapsed") << QStringList{"Desktop", "A"} << 1 << 3;
+    // Once: each further press would read a level more of the whole disk.
+    QTest::newRow("This Computer") << QStringList{"This Computer"} << -1 << 1;
+}
+
+void tst_FolderTree::asteriskExpandsOnlyWhatIsListed()
+{
+    QFETCH(QStringList, current);
+    QFETCH(int, depthBefore);
+    QFETCH(int, presses);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"A/B/C/D/E"}));
+    QVERIFY(QFile::link(env.desktopPath(), QDir(env.desktopPath()).filePath(QStringLiteral("A/loop"))));
+    FileSystemView panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *item = itemByTexts(panel, current);
+    QVERIFY(item);
+    tree->setFocus();
+    tree->setCurrentItem(item);
+    const int depth = listedDepth(item);
+    if (depthBefore >= 0)
+        QCOMPARE(depth, depthBefore);
+
+    for (int press = 1; press <= presses; ++press) {
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QCOMPARE(tree->currentItem(), item);
+        QVERIFY(item->isExpanded());
+        // Each press lists one level more, however deep the link loop would lead.
+        if (depthBefore < 0) {
+            QVERIFY(listedDepth(item) <= depth + press);
+            continue;
+        }
+        QCOMPARE(listedDepth(item), depth + press);
+        verifyShownChildrenMatchTheDisk(item);
+    }
 }
 
 void tst_FolderTree::expansionRefreshIgnores_data()

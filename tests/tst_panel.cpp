@@ -5,7 +5,9 @@
 #include "FileSystemViewForm.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,6 +101,18 @@ QStringList spiedTexts(const QSignalSpy &spy)
     return texts;
 }
 
+// Wires the panel to fileView and shows it with the keyboard focus in its tree.
+bool showWithFocusedTree(FileSystemView &panel, TestFileView &fileView)
+{
+    panel.BindingConnectionsWithWidget(&fileView);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel))
+        return false;
+    QTreeWidget *tree = treeOf(panel);
+    tree->setFocus();
+    return QTest::qWaitFor([tree] { return tree->hasFocus(); });
+}
+
 } // namespace
 
 class tst_Panel : public QObject
@@ -143,6 +157,8 @@ private slots:
     void pressWithAnyButton();
     void pressesAreNeverFiltered();
     void keyboardNavigationEmitsNothing();
+    void openKeysEmitOncePerPress_data();
+    void openKeysEmitOncePerPress();
     void closeButtonEmitsOncePerClick();
 
     // Translations
@@ -783,12 +799,8 @@ void tst_Panel::keyboardNavigationEmitsNothing()
     QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
     FileSystemView panel;
     TestFileView fileView;
-    panel.BindingConnectionsWithWidget(&fileView);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(showWithFocusedTree(panel, fileView));
     QTreeWidget *tree = treeOf(panel);
-    tree->setFocus();
-    QTRY_VERIFY(tree->hasFocus());
     QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
 
     tree->setCurrentItem(favoritesSection(panel));
@@ -801,10 +813,66 @@ void tst_Panel::keyboardNavigationEmitsNothing()
     QTest::keyClick(tree, Qt::Key_End);
     QTest::keyClick(tree, Qt::Key_Home);
     QTest::keyClick(tree, Qt::Key_Space);
-    QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(tree->currentItem(), favoritesSection(panel));
     QCOMPARE(spy.count(), 0);
     QVERIFY(fileView.opened.isEmpty());
+}
+
+void tst_Panel::openKeysEmitOncePerPress_data()
+{
+    QTest::addColumn<QString>("input"); // a key, or "double click"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("opened");    // emissions of the current item's path beyond its presses
+
+    QTest::newRow("Return") << "key" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Enter") << "key" << int(Qt::Key_Enter) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << "key" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Return held down") << "held" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Down moves, opens nothing") << "key" << int(Qt::Key_Down) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Space") << "key" << int(Qt::Key_Space) << int(Qt::NoModifier) << 0;
+    QTest::newRow("double click") << "double click" << 0 << 0 << 0;
+}
+
+void tst_Panel::openKeysEmitOncePerPress()
+{
+    QFETCH(QString, input);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, opened);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
+    FileSystemView panel;
+    TestFileView fileView;
+    QVERIFY(showWithFocusedTree(panel, fileView));
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *alpha = childByText(desktopSection(panel), QStringLiteral("Alpha"));
+    tree->setCurrentItem(alpha);
+    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
+    QSignalSpy presses(tree, &QTreeWidget::itemPressed);
+
+    const auto keyModifiers = Qt::KeyboardModifiers(modifiers);
+    if (input == QLatin1String("double click")) {
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(alpha).center());
+    } else if (input == QLatin1String("held")) {
+        QTest::keyPress(tree, Qt::Key(key), keyModifiers);
+        QKeyEvent repeated(QEvent::KeyPress, key, keyModifiers, QString(), true);
+        QApplication::sendEvent(tree, &repeated);
+        QTest::keyRelease(tree, Qt::Key(key), keyModifiers);
+    } else {
+        QTest::keyClick(tree, Qt::Key(key), keyModifiers);
+    }
+
+    // Qt may deliver the second press of a double click as the double click itself.
+    if (input == QLatin1String("double click"))
+        QVERIFY(presses.count() >= 1);
+    else
+        QCOMPARE(presses.count(), 0);
+    QStringList expected;
+    for (int i = 0; i < opened + presses.count(); ++i)
+        expected.append(QDir(env.desktopPath()).filePath(QStringLiteral("Alpha")));
+    QCOMPARE(spiedTexts(spy), expected);
+    QCOMPARE(fileView.opened, spiedTexts(spy));
 }
 
 void tst_Panel::closeButtonEmitsOncePerClick()

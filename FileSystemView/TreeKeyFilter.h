@@ -1,0 +1,40 @@
+#ifndef TREEKEYFILTER_H
+#define TREEKEYFILTER_H
+
+#include <QObject>
+
+QT_BEGIN_NAMESPACE
+class QKeyEvent;
+class QTreeWidget;
+class QTreeWidgetItem;
+QT_END_NAMESPACE
+
+/*
+    The folder tree's keys that Qt's own handling gets wrong for a tree that lists one level
+    ahead on each expansion. Owned by the tree and installed on it as an event filter.
+
+    Return and Enter open the current item, as a press on it does. '*' expands the current item
+    and the items listed below it at the key press; Qt's own walk would enter each level that
+    those expansions list, and so read the whole disk, or loop for ever over a link to an
+    ancestor. Every other key is left to Qt.
+*/
+class TreeKeyFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TreeKeyFilter(QTreeWidget *tree);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void currentItemOpened(QTreeWidgetItem *item, int column);
+
+private:
+    void openCurrentItem(const QKeyEvent &key);
+    bool expandListedBranch();
+
+    QTreeWidget *tree;
+};
+
+#endif // TREEKEYFILTER_H
