@@ -144,7 +144,8 @@ void refreshBelowChildren(QTreeWidgetItem *item)
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem *child = item->child(i);
         showListing(child, listedSubfolders(child->toolTip(0)));
-        if (child->isExpanded())
+        // isExpanded() asks the view, which costs more than the count.
+        if (child->childCount() > 0 && child->isExpanded())
             refreshBelowChildren(child);
     }
 }

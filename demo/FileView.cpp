@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -40,30 +41,59 @@ QString enteredPath(const QString &text)
     return path;
 }
 
+// Absolute, without "." or ".." segments, and without a trailing separator but on a root.
+QString cleanFolderPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 FileView::FileView(QWidget *parent)
     : QWidget(parent)
-    , model(new QFileSystemModel(this))
+    , model(nullptr)
     , view(new QTreeView(this))
     , pathBar(new QLineEdit(this))
 {
-    model->setIconProvider(&iconProvider);
+    InitModel();
     InitActions();
     InitView();
-    connect(model, &QFileSystemModel::directoryLoaded, this, &FileView::slotDirectoryLoaded);
     connect(pathBar, &QLineEdit::returnPressed, this, &FileView::slotPathEntered);
 }
 
 FileView::~FileView()
 {
-    // The model's gatherer thread uses iconProvider: end it before the provider goes.
-    delete model;
+    // The models' gatherer threads use iconProvider: end them before the provider goes. A
+    // model given up just now may still wait for its deletion.
+    qDeleteAll(findChildren<QFileSystemModel *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 QString FileView::currentPath() const
 {
     return shownPath;
+}
+
+void FileView::InitModel()
+{
+    model = new QFileSystemModel(this);
+    model->setIconProvider(&iconProvider);
+    connect(model, &QFileSystemModel::directoryLoaded, this, &FileView::slotDirectoryLoaded);
+}
+
+// QFileSystemModel keeps what it has read, and stops watching a folder that is deleted: a
+// folder made again under the same path would go on showing what is left of the old
+// listing. A new model reads anew whatever it is asked to show.
+void FileView::RenewModel()
+{
+    QFileSystemModel *oldModel = model;
+    QItemSelectionModel *oldSelection = view->selectionModel();
+    const QByteArray headerState = view->header()->saveState();
+    InitModel();
+    view->setModel(model);
+    view->header()->restoreState(headerState);
+    // Not at once: this may run inside a signal of the view about the old model's rows.
+    oldSelection->deleteLater();
+    oldModel->deleteLater();
 }
 
 void FileView::InitActions()
@@ -130,7 +160,7 @@ void FileView::SizeColumnsToTheirTexts()
 void FileView::slotOpenFileDirectory(const QString &path)
 {
     if (path == kFavoritesLabel) {
-        emit sglStatusMessage(tr("Favorites: press one of the folders listed below it."));
+        emit sglStatusMessage(FavoritesHint());
         return;
     }
     if (path == kComputerLabel) {
@@ -140,14 +170,23 @@ void FileView::slotOpenFileDirectory(const QString &path)
     ShowFolder(path);
 }
 
+QString FileView::FavoritesHint() const
+{
+    if (favoritesCount && favoritesCount() == 0) {
+        return tr("Favorites is empty: open a folder, then choose Add to Favorites (%1) to add it.")
+            .arg(actionAddFavorites->shortcut().toString(QKeySequence::NativeText));
+    }
+    return tr("Favorites: press one of the folders listed below it.");
+}
+
 void FileView::ShowFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isDir()) {
+    if (!QFileInfo(path).isDir()) {
         RejectPath(path);
         return;
     }
-    shownPath = QDir::cleanPath(info.absoluteFilePath());
+    shownPath = cleanFolderPath(path);
+    RenewModel();
     view->setRootIndex(model->setRootPath(shownPath));
     view->scrollToTop();
     actionAddFavorites->setEnabled(true);
@@ -165,6 +204,7 @@ void FileView::RejectPath(const QString &path)
 void FileView::ShowComputer()
 {
     shownPath.clear();
+    RenewModel();
     view->setRootIndex(model->setRootPath(QString()));
     actionAddFavorites->setEnabled(false);
     actionUp->setEnabled(false);
@@ -189,6 +229,8 @@ void FileView::ReportContents()
         folders += model->isDir(model->index(row, NameColumn, root)) ? 1 : 0;
     if (shownPath.isEmpty())
         emit sglStatusMessage(tr("%n drive(s)", nullptr, rows));
+    else if (!QDir(shownPath).isReadable())
+        emit sglStatusMessage(tr("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(shownPath)));
     else
         emit sglStatusMessage(tr("%n folder(s)", nullptr, folders) + QStringLiteral(", ")
                               + tr("%n file(s)", nullptr, rows - folders));
@@ -214,24 +256,45 @@ void FileView::slotActivated(const QModelIndex &index)
 void FileView::slotPathEntered()
 {
     const QString text = pathBar->text().trimmed();
-    if (text == tr("This Computer"))
+    if (text == tr("This Computer")) {
         ShowComputer();
+        return;
+    }
+    const QString path = ResolvedPath(text);
+    if (path.isEmpty())
+        RejectPath(text);
     else
-        ShowFolder(enteredPath(text));
+        ShowFolder(path);
+}
+
+// A relative path is taken from the folder shown; the drives overview has none to offer.
+QString FileView::ResolvedPath(const QString &text) const
+{
+    const QString path = enteredPath(text);
+    if (QDir::isAbsolutePath(path))
+        return path;
+    return shownPath.isEmpty() ? QString() : QDir(shownPath).filePath(path);
 }
 
 void FileView::slotContextMenu(const QPoint &position)
 {
     const QModelIndex index = view->indexAt(position);
+    // The menu acts on the folder under the pointer, else on the folder shown.
+    const QString folder = index.isValid() && model->isDir(index) ? cleanFolderPath(model->filePath(index))
+                                                                  : shownPath;
     QMenu menu(this);
     if (index.isValid()) {
         menu.addAction(actionOpen);
         menu.addSeparator();
     }
-    menu.addAction(actionAddFavorites);
+    QAction *addFolder = menu.addAction(actionAddFavorites->icon(), actionAddFavorites->text());
+    addFolder->setEnabled(!folder.isEmpty());
     menu.addAction(actionUp);
-    if (menu.exec(view->viewport()->mapToGlobal(position)) == actionOpen)
+    QAction *chosen = menu.exec(view->viewport()->mapToGlobal(position));
+    if (chosen == actionOpen)
         slotActivated(index);
+    else if (chosen == addFolder)
+        emit sglAddFavoritesItem(folder);
 }
 
 void FileView::slotGoUp()

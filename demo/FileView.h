@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 QT_BEGIN_NAMESPACE
 class QAction;
 class QFileSystemModel;
@@ -19,9 +21,10 @@ QT_END_NAMESPACE
 
     It is the file view of the panel's host contract: slotOpenFileDirectory()
     receives every path the panel emits, and sglAddFavoritesItem() asks the
-    panel to add the folder being shown to Favorites. The panel's section
-    labels are no folders: "This Computer" shows the drives, "Favorites" leaves
-    the view as it is.
+    panel to add a folder to Favorites: the one being shown, or the one whose
+    row the context menu was opened on. Every path it emits is absolute and
+    clean. The panel's section labels are no folders: "This Computer" shows
+    the drives, "Favorites" leaves the view as it is.
 */
 class FileView : public QWidget
 {
@@ -35,6 +38,8 @@ public:
     QString currentPath() const;
     QAction *addFavoritesAction() const { return actionAddFavorites; }
     QAction *upAction() const { return actionUp; }
+    // Tells how many favorites the panel lists, for the hint shown when Favorites is pressed.
+    void setFavoritesCount(std::function<int()> count) { favoritesCount = std::move(count); }
 
 signals:
     void sglAddFavoritesItem(const QString &path);
@@ -59,6 +64,10 @@ private slots:
 private:
     void InitActions();
     void InitView();
+    void InitModel();
+    void RenewModel();
+    QString ResolvedPath(const QString &text) const;
+    QString FavoritesHint() const;
     void SizeColumnsToTheirTexts();
     void ShowFolder(const QString &path);
     void RejectPath(const QString &path);
@@ -73,6 +82,7 @@ private:
     QAction *actionUp;
     QAction *actionOpen;
     QString shownPath;
+    std::function<int()> favoritesCount;
     ItemIconProvider iconProvider;
 };
 

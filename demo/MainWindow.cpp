@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -65,6 +66,9 @@ void MainWindow::InitPanel()
 {
     folderPanel->ConnectWithMainWindow(this);
     folderPanel->BindingConnectionsWithWidget(files);
+    // The panel names its tree, and its first section is Favorites.
+    const auto *tree = folderPanel->findChild<QTreeWidget *>(QStringLiteral("FileSystemTreeWidget"));
+    files->setFavoritesCount([tree] { return tree->topLevelItem(0)->childCount(); });
     // Shown from the start, over the file list alone as the view before it.
     folderPanel->hide();
     actionShowPanel->setChecked(true);

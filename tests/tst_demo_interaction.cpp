@@ -4,6 +4,7 @@
 #include "FileView.h"
 #include "MainWindow.h"
 #include "Translations.h"
+#include "Unprivileged.h"
 
 #include <FileSystemView.h>
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -34,8 +36,13 @@ private slots:
     void addShownFolderToFavorites();
     void pathBarOpensWhatIsTyped_data();
     void pathBarOpensWhatIsTyped();
+    void contextMenuAddsTheFolderUnderThePointer_data();
+    void contextMenuAddsTheFolderUnderThePointer();
     void sectionLabelsOpenNoFolder_data();
     void sectionLabelsOpenNoFolder();
+    void favoritesHintSaysHowToAddOne();
+    void reopenedFolderIsReadAnew();
+    void unreadableFolderIsSaidSo();
     void closeButtonSwitchesBackToTheFileList();
 };
 
@@ -80,14 +87,24 @@ QStringList shownNames(const QTreeView *list)
     return names;
 }
 
-// Opens the file list's context menu on its empty part and picks the entry of action.
-void chooseFromContextMenu(QTreeView *list, QAction *action)
+QAction *menuAction(const QMenu &menu, const QString &text)
 {
-    QTimer::singleShot(0, list, [action] {
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Opens the file list's context menu at spot in its viewport (null: on its empty part) and
+// picks the entry with the text given.
+void chooseFromContextMenu(QTreeView *list, const QString &text, QPoint spot = QPoint())
+{
+    QTimer::singleShot(0, list, [text] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        if (menu->actions().contains(action)) {
+        if (QAction *action = menuAction(*menu, text)) {
             menu->setActiveAction(action);
             QTest::keyClick(menu, Qt::Key_Return);
         } else {
@@ -95,9 +112,30 @@ void chooseFromContextMenu(QTreeView *list, QAction *action)
         }
     });
     QWidget *viewport = list->viewport();
-    const QPoint emptySpot(10, viewport->height() - 10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, emptySpot, viewport->mapToGlobal(emptySpot));
+    if (spot.isNull())
+        spot = QPoint(10, viewport->height() - 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, spot, viewport->mapToGlobal(spot));
     QApplication::sendEvent(viewport, &event);
+}
+
+// The centre of the file list's row named name.
+QPoint rowCentre(const QTreeView *list, const QString &name)
+{
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row) {
+        const QModelIndex index = list->model()->index(row, 0, root);
+        if (index.data().toString() == name)
+            return list->visualRect(index).center();
+    }
+    return QPoint();
+}
+
+// Types text into the path bar and presses Return.
+void enterPath(QLineEdit *pathBar, const QString &text)
+{
+    pathBar->clear();
+    QTest::keyClicks(pathBar, text);
+    QTest::keyClick(pathBar, Qt::Key_Return);
 }
 
 } // namespace
@@ -156,7 +194,7 @@ void tst_DemoInteraction::addShownFolderToFavorites()
         QTest::keySequence(&f.window, action->shortcut());
         break;
     case Trigger::ContextMenu:
-        chooseFromContextMenu(f.fileList(), action);
+        chooseFromContextMenu(f.fileList(), action->text());
         break;
     }
 
@@ -179,6 +217,11 @@ void tst_DemoInteraction::pathBarOpensWhatIsTyped_data()
     QTest::newRow("missing folder keeps the view") << "~/Desktop/Gamma" << "" << "~";
     QTest::newRow("file keeps the view") << "~/Desktop/readme.txt" << "" << "~";
     QTest::newRow("This Computer") << "This Computer" << QString() << "This Computer";
+    // Relative to the folder shown, which is the home folder here.
+    QTest::newRow("relative path") << "Desktop/Beta" << "Desktop/Beta" << "~/Desktop/Beta";
+    QTest::newRow("dot segments and a trailing slash") << "./Desktop/Alpha/../Beta/" << "Desktop/Beta"
+                                                       << "~/Desktop/Beta";
+    QTest::newRow("parent folder") << ".." << ".." << "@";
 }
 
 void tst_DemoInteraction::pathBarOpensWhatIsTyped()
@@ -189,17 +232,60 @@ void tst_DemoInteraction::pathBarOpensWhatIsTyped()
     Fixture f;
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(makeFile(f.env.desktopPath() + QStringLiteral("/readme.txt")));
+    // A decoy: the program's working folder holds the same relative paths.
+    QVERIFY(makeFolders(f.env.root(), {"decoy/cwd/Desktop/Beta", "decoy/cwd/Desktop/Alpha"}));
+    const ScopedCurrentDir cwd(f.env.root() + QStringLiteral("/decoy/cwd"));
+    QVERIFY(cwd.isValid());
     QVERIFY(showWindow(f.window));
 
-    f.pathBar()->clear();
-    QTest::keyClicks(f.pathBar(), typed);
-    QTest::keyClick(f.pathBar(), Qt::Key_Return);
+    enterPath(f.pathBar(), typed);
 
     const QString expectedPath = expectedRelativeToHome.isNull() ? QString()
             : QDir::cleanPath(f.env.home() + QLatin1Char('/') + expectedRelativeToHome);
     QCOMPARE(f.window.fileView()->currentPath(), expectedPath);
-    QCOMPARE(f.pathBar()->text(), QDir::toNativeSeparators(expectedBar));
+    QCOMPARE(f.pathBar()->text(), QDir::toNativeSeparators(expectedBar.replace('@', f.env.root())));
     QVERIFY(!QApplication::activeModalWidget());
+
+    // What it adds to Favorites is the clean path of what it shows.
+    if (expectedPath.isEmpty())
+        return;
+    QSignalSpy added(f.window.fileView(), &FileView::sglAddFavoritesItem);
+    f.window.fileView()->addFavoritesAction()->trigger();
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.first().first().toString(), expectedPath);
+}
+
+void tst_DemoInteraction::contextMenuAddsTheFolderUnderThePointer_data()
+{
+    QTest::addColumn<QString>("row"); // the row the menu is opened on
+    QTest::addColumn<QString>("added"); // relative to the Desktop
+
+    QTest::newRow("folder row") << "inner" << "Alpha/inner";
+    QTest::newRow("file row: the folder shown") << "notes.txt" << "Alpha";
+    QTest::newRow("no row: the folder shown") << QString() << "Alpha";
+}
+
+void tst_DemoInteraction::contextMenuAddsTheFolderUnderThePointer()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, added);
+    Fixture f;
+    QVERIFY(f.env.isValid() && f.folders);
+    QVERIFY(makeFile(f.alphaPath() + QStringLiteral("/notes.txt")));
+    QVERIFY(showWindow(f.window));
+    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
+    QTRY_COMPARE(shownNames(f.fileList()), QStringList({"inner", "notes.txt"}));
+    const QPoint spot = row.isEmpty() ? QPoint() : rowCentre(f.fileList(), row);
+    QVERIFY(row.isEmpty() || !spot.isNull());
+    QSignalSpy emitted(f.window.fileView(), &FileView::sglAddFavoritesItem);
+
+    chooseFromContextMenu(f.fileList(), f.window.fileView()->addFavoritesAction()->text(), spot);
+
+    const QString path = f.env.desktopPath() + QLatin1Char('/') + added;
+    QCOMPARE(emitted.count(), 1);
+    QCOMPARE(emitted.first().first().toString(), path);
+    QCOMPARE(childPaths(favoritesSection(f.panel())), QStringList{path});
+    QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
 }
 
 void tst_DemoInteraction::sectionLabelsOpenNoFolder_data()
@@ -236,6 +322,65 @@ void tst_DemoInteraction::sectionLabelsOpenNoFolder()
     for (const QFileInfo &drive : QDir::drives())
         drives << drive.absoluteFilePath();
     QTRY_COMPARE(shownNames(f.fileList()), drives);
+}
+
+void tst_DemoInteraction::favoritesHintSaysHowToAddOne()
+{
+    Fixture f;
+    QVERIFY(f.env.isValid() && f.folders);
+    QVERIFY(showWindow(f.window));
+    QTreeWidgetItem *favorites = favoritesSection(f.panel());
+    QCOMPARE(favorites->childCount(), 0);
+    pressItem(f.panel(), favorites);
+    const QString emptyHint = f.window.statusBar()->currentMessage();
+    QVERIFY2(emptyHint.contains(f.window.fileView()->addFavoritesAction()->text()), qPrintable(emptyHint));
+    QVERIFY(!emptyHint.contains(QStringLiteral("listed below")));
+
+    f.window.fileView()->addFavoritesAction()->trigger();
+    QCOMPARE(favorites->childCount(), 1);
+    pressItem(f.panel(), favorites);
+    QCOMPARE(f.window.statusBar()->currentMessage(),
+             QStringLiteral("Favorites: press one of the folders listed below it."));
+}
+
+void tst_DemoInteraction::reopenedFolderIsReadAnew()
+{
+    Fixture f;
+    QVERIFY(f.env.isValid() && f.folders);
+    QVERIFY(showWindow(f.window));
+    QVERIFY(makeFile(f.alphaPath() + QStringLiteral("/old.txt")));
+    enterPath(f.pathBar(), f.alphaPath());
+    QTRY_COMPARE(shownNames(f.fileList()), QStringList({"inner", "old.txt"}));
+
+    QVERIFY(QDir(f.alphaPath()).removeRecursively());
+    QVERIFY(makeFolders(f.alphaPath(), {"fresh"}));
+    enterPath(f.pathBar(), f.alphaPath());
+    QTRY_COMPARE(shownNames(f.fileList()), QStringList({"fresh"}));
+
+    // Made after the folder was made again; opening it once more shows it.
+    QVERIFY(makeFile(f.alphaPath() + QStringLiteral("/new.txt")));
+    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
+    QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
+    QTRY_COMPARE(shownNames(f.fileList()), QStringList({"fresh", "new.txt"}));
+    QTRY_COMPARE(f.window.statusBar()->currentMessage(), QStringLiteral("1 folder, 1 file"));
+}
+
+void tst_DemoInteraction::unreadableFolderIsSaidSo()
+{
+    FSV_RUN_WITH_FILE_PERMISSIONS();
+    Fixture f;
+    QVERIFY(f.env.isValid() && f.folders);
+    QVERIFY(showWindow(f.window));
+    const QString closed = f.env.desktopPath() + QStringLiteral("/Beta");
+    QVERIFY(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(closed, QFileDevice::ReadOwner
+                                                                 | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+
+    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Beta")));
+
+    QCOMPARE(f.window.fileView()->currentPath(), closed);
+    QCOMPARE(f.window.statusBar()->currentMessage(),
+             QStringLiteral("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(closed)));
 }
 
 void tst_DemoInteraction::closeButtonSwitchesBackToTheFileList()

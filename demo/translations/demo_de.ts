@@ -32,6 +32,14 @@
         <translation>Favoriten: Klicken Sie auf einen der darunter aufgeführten Ordner.</translation>
     </message>
     <message>
+        <source>Favorites is empty: open a folder, then choose Add to Favorites (%1) to add it.</source>
+        <translation>Favoriten ist leer: Öffnen Sie einen Ordner und wählen Sie Zu Favoriten hinzufügen (%1), um ihn hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read.</source>
+        <translation>„%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
         <source>This Computer</source>
         <translation>Dieser Computer</translation>
     </message>

@@ -32,6 +32,14 @@
         <translation>Favoris : cliquez sur l’un des dossiers listés en dessous.</translation>
     </message>
     <message>
+        <source>Favorites is empty: open a folder, then choose Add to Favorites (%1) to add it.</source>
+        <translation>Les favoris sont vides : ouvrez un dossier, puis choisissez Ajouter aux favoris (%1) pour l’ajouter.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read.</source>
+        <translation>« %1 » ne peut pas être lu.</translation>
+    </message>
+    <message>
         <source>This Computer</source>
         <translation>Ce PC</translation>
     </message>
