@@ -232,9 +232,12 @@ void tst_FileSystemFaults::changedBetweenListingAndExpansion()
     if (QTreeWidgetItem *a2 = childByText(a, QStringLiteral("A2")))
         QCOMPARE(childTexts(a2), a2Children);
 
+    // Re-expanding the Desktop removes A where it is gone, with its item.
     desktop->setExpanded(false);
     desktop->setExpanded(true);
-    QCOMPARE(childTexts(a), aChildren);
+    a = childByText(desktop, QStringLiteral("A"));
+    QCOMPARE(bool(a), !change.startsWith(QLatin1String("parent")));
+    QCOMPARE(a ? childTexts(a) : QStringList(), aChildren);
 
     const QString a1 = under(env.desktopPath(), QStringLiteral("A/A1"));
     emit host.sglAddFavoritesItem(a1);
