@@ -50,9 +50,10 @@ wineserver -p 2>/dev/null || true
 # platform of a Windows Qt looks for fonts in its own lib/fonts, which has none.
 font=$(fc-match -f '%{file}' sans-serif 2>/dev/null || true)
 [ -f "$font" ] || font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 \
-       WINEQT_PLUGIN_PATH="$(windows_path "$qt/plugins")" \
-       WINEQT_QPA_FONTDIR="$(windows_path "$(dirname "$font")")"
+plugins=$(windows_path "$qt/plugins")
+fonts=$(windows_path "$(dirname "$font")")
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_PLUGIN_PATH="$plugins" \
+       WINEQT_QPA_FONTDIR="$fonts"
 
 # Serially: the tests point the per-user shell folders of the prefix's one registry at their
 # own sandbox.
