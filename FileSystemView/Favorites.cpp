@@ -1,3 +1,4 @@
+#include "FavoritesLocks.h"
 #include "FileSystemView.h"
 #include "ItemKinds.h"
 #include "ItemLabel.h"
@@ -11,13 +12,6 @@
 
 #include <algorithm>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -34,30 +28,6 @@ QString favoriteKey(int n)
 std::unique_ptr<QSettings> openFavoritesFile(const QString &path)
 {
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
-}
-
-// QSettings writes under the lock file "<path>.lock", and QLockFile takes over a stale one
-// under "<path>.lock.rmlock". A writer killed between creating either and writing its
-// process id into it leaves it empty, and QLockFile waits until such a file is 30 s old:
-// the host would freeze that long. A live writer holds a flock on the file from its
-// creation on, so an empty one that can be flocked was left behind; it is removed as
-// QLockFile removes a stale one.
-void removeAbandonedLocks(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    for (const char *suffix : {".lock", ".lock.rmlock"}) {
-        const QByteArray lockName = QFile::encodeName(path + QLatin1String(suffix));
-        const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_size == 0)
-            ::unlink(lockName.constData());
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(path)
-#endif
 }
 
 // The n of every key "Favorites<n>" with 1 <= n <= count, ascending. Walking the
@@ -109,7 +79,7 @@ void FileSystemView::LoadFavorites()
 
 void FileSystemView::SaveFavorites()
 {
-    removeAbandonedLocks(configurePath);
+    FavoritesLocks::removeAbandoned(configurePath);
     const std::unique_ptr<QSettings> settings = openFavoritesFile(configurePath);
     const int count = favoritesItem->childCount();
     settings->setValue(numberKey, count);

@@ -3,21 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef Q_OS_LINUX
-#include <QStringBuilder>
-#include <QTextCodec>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
-
 namespace {
-
-const QLatin1String shortcutSuffix("lnk");
 
 bool isListedFolder(const QFileInfo &entry)
 {
@@ -26,158 +12,8 @@ bool isListedFolder(const QFileInfo &entry)
     const QString name = entry.fileName();
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
-    return entry.suffix() != shortcutSuffix;
+    return entry.suffix() != FolderListing::shortcutSuffix;
 }
-
-#ifdef Q_OS_LINUX
-
-// Reads the folder with readdir and the entry types it reports, as QDir does on Linux, but
-// builds no QFileInfo, leaves files undecoded and sorts only the folders. Other Unix systems
-// hide entries by file flags as well or report no entry types, so they keep Qt's reading.
-
-constexpr int utf8Mib = 106; // QTextCodec::mibEnum() of UTF-8
-
-// QDir's entries are "<folder>/<name>", and their absoluteFilePath() is that path unchanged
-// when it is absolute and clean. The prefix is built the way QDir builds it: one trailing
-// slash dropped, and the native form decoded again. Empty when QDir would change the path,
-// or when a NUL character cuts the native path short, which Qt's file-information calls refuse.
-QString cleanAbsolutePrefix(const QString &folder, QByteArray *nativeFolder)
-{
-    if (folder.contains(QChar::Null))
-        return QString();
-    QString path = folder;
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    *nativeFolder = QFile::encodeName(path);
-    path = QFile::decodeName(*nativeFolder);
-    if (path == QLatin1String("/"))
-        return path;
-    if (!path.startsWith(QLatin1Char('/')))
-        return QString();
-    // Only segments with a character other than '.' are surely left alone by Qt's cleaning.
-    bool segmentIsDots = true;
-    for (int i = 1; i < path.size(); ++i) {
-        const QChar c = path.at(i);
-        if (c == QLatin1Char('/')) {
-            if (segmentIsDots)
-                return QString();
-            segmentIsDots = true;
-        } else if (c != QLatin1Char('.')) {
-            segmentIsDots = false;
-        }
-    }
-    return segmentIsDots ? QString() : path + QLatin1Char('/');
-}
-
-// Follows a link for its type, as QFileInfo::isDir() does; DT_DIR needs no call. The link is
-// reached by its whole path, as Qt reaches it, which fails where that path is too long.
-bool isDirectory(const QByteArray &nativePrefix, const dirent &entry)
-{
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat status;
-    return ::stat((nativePrefix + entry.d_name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool hasShortcutSuffix(QLatin1String name)
-{
-    const int suffixAt = name.size() - shortcutSuffix.size();
-    return suffixAt > 1 && name.at(suffixAt - 1) == QLatin1Char('.') && name.endsWith(shortcutSuffix);
-}
-
-// The subfolders' names as the file system holds them, unsorted: hidden ones ("." and ".."
-// among them) and shortcut suffixes left out. False if the folder cannot be read.
-bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *names)
-{
-    DIR *dir = ::opendir(nativeFolder.constData());
-    if (!dir)
-        return false;
-    const QByteArray nativePrefix = nativeFolder.endsWith('/') ? nativeFolder : nativeFolder + '/';
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.' || !isDirectory(nativePrefix, *entry))
-            continue;
-        // Only a view of the bytes, whatever their encoding.
-        const QLatin1String name(entry->d_name);
-        if (!hasShortcutSuffix(name))
-            names->emplace_back(name.data(), name.size());
-    }
-    ::closedir(dir);
-    return true;
-}
-
-bool isAscii(const std::string &name)
-{
-    return std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
-}
-
-// False when two names are equal but for case: QDir orders those by where its sort left them,
-// which only it can tell.
-template<typename Container, typename Less>
-bool sortWithoutTies(Container *items, Less less)
-{
-    std::sort(items->begin(), items->end(), less);
-    const auto tie = std::adjacent_find(items->cbegin(), items->cend(),
-                                        [&](const auto &a, const auto &b) { return !less(a, b); });
-    return tie == items->cend();
-}
-
-// QDir::IgnoreCase orders by QString::toLower(), which for ASCII names is what qstricmp
-// compares: their bytes are sorted as they are, and no lower-case copies are made.
-bool listAsciiFolders(const QString &prefix, std::vector<std::string> *names,
-                      QVector<ListedFolder> *folders)
-{
-    const bool sorted = sortWithoutTies(names, [](const std::string &a, const std::string &b) {
-        return qstricmp(a.c_str(), b.c_str()) < 0;
-    });
-    if (!sorted)
-        return false;
-    folders->reserve(int(names->size()));
-    for (const std::string &nativeName : qAsConst(*names)) {
-        const QString name = QString::fromLatin1(nativeName.data(), int(nativeName.size()));
-        folders->append({name, prefix % QStringView(name)});
-    }
-    return true;
-}
-
-// QDir skips names that the locale's codec cannot decode. It decodes a name after its folder's
-// path, so a byte order mark at the start of the name is kept, not taken for a header.
-bool decodeName(const QTextCodec &codec, const std::string &nativeName, QString *name)
-{
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    *name = codec.toUnicode(nativeName.data(), int(nativeName.size()), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
-}
-
-// Names that are not all ASCII are decoded first and sorted by their lower-case form.
-bool listDecodedFolders(const QString &prefix, const QTextCodec &codec,
-                        const std::vector<std::string> &names, QVector<ListedFolder> *folders)
-{
-    struct KeyedName
-    {
-        QString key;
-        QString name;
-    };
-    std::vector<KeyedName> keyed;
-    keyed.reserve(names.size());
-    for (const std::string &nativeName : names) {
-        QString name;
-        if (decodeName(codec, nativeName, &name))
-            keyed.push_back({name.toLower(), name});
-    }
-    const bool sorted = sortWithoutTies(&keyed, [](const KeyedName &a, const KeyedName &b) {
-        return a.key < b.key;
-    });
-    if (!sorted)
-        return false;
-    folders->reserve(int(keyed.size()));
-    for (const KeyedName &found : keyed)
-        folders->append({found.name, prefix % QStringView(found.name)});
-    return true;
-}
-
-#endif // Q_OS_LINUX
 
 } // namespace
 
@@ -194,27 +30,12 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
     return listed;
 }
 
+#ifndef Q_OS_LINUX
+// FolderListing_linux.cpp has a reader of its own; elsewhere QDir's listing is the fastest.
 QVector<ListedFolder> subfolders(const QString &folder)
 {
-#ifdef Q_OS_LINUX
-    // QDir decodes and skips names by the locale's codec; this reader knows UTF-8 only.
-    const QTextCodec *codec = QTextCodec::codecForLocale();
-    QByteArray nativeFolder;
-    const QString prefix = cleanAbsolutePrefix(folder, &nativeFolder);
-    if (!codec || codec->mibEnum() != utf8Mib || prefix.isEmpty())
-        return subfoldersFromQDir(folder);
-
-    std::vector<std::string> names;
-    if (!readFolderNames(nativeFolder, &names))
-        return {};
-    QVector<ListedFolder> folders;
-    const bool listed = std::all_of(names.cbegin(), names.cend(), isAscii)
-        ? listAsciiFolders(prefix, &names, &folders)
-        : listDecodedFolders(prefix, *codec, names, &folders);
-    return listed ? folders : subfoldersFromQDir(folder);
-#else
     return subfoldersFromQDir(folder);
-#endif
 }
+#endif
 
 } // namespace FolderListing

@@ -13,6 +13,9 @@ struct ListedFolder
 
 namespace FolderListing {
 
+// The suffix of shortcut files: a shortcut to a folder is never listed as one.
+const QLatin1String shortcutSuffix("lnk");
+
 // The entries of QDir(folder).entryInfoList() under the directory's defaults that are
 // directories other than "." and ".." and whose suffix is not "lnk", in the listing's order.
 // Empty when the folder is missing or unreadable.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs its test suite headless, then runs the suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the favorites file for
-# FUZZ_SECONDS (60 by default). Exits non-zero on any failure or sanitizer report.
+# FUZZ_SECONDS (60 by default), then cross-builds the suite for Windows and runs it under Wine.
+# Exits non-zero on any failure or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +23,5 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 
 JOBS=$jobs scripts/run-fuzz.sh "${FUZZ_SECONDS:-60}"
+
+JOBS=$jobs scripts/run-windows-tests.sh

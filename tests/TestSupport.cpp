@@ -9,6 +9,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 void setEnv(const char *name, const QByteArray &value)
@@ -39,6 +43,50 @@ template struct MemberReader<ComputerTag, &FileSystemView::computerItem>;
 template struct MemberReader<PathTag, &FileSystemView::configurePath>;
 template struct MemberReader<TimerTag, &FileSystemView::folderCheckTimer>;
 
+#ifdef Q_OS_WIN
+// The per-user shell folders, which Qt's standard locations on Windows come from.
+const wchar_t userShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const QString desktopFolderName = QStringLiteral("Desktop");
+const QString configFolderName = QStringLiteral("Local AppData");
+
+const wchar_t *wide(const QString &text)
+{
+    return reinterpret_cast<const wchar_t *>(text.utf16());
+}
+
+bool readShellFolder(const QString &name, DWORD *type, QByteArray *data)
+{
+    DWORD size = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, userShellFolders, wide(name), RRF_RT_ANY | RRF_NOEXPAND,
+                       type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    data->resize(int(size));
+    return ::RegGetValueW(HKEY_CURRENT_USER, userShellFolders, wide(name), RRF_RT_ANY | RRF_NOEXPAND,
+                          type, data->data(), &size) == ERROR_SUCCESS;
+}
+
+void writeShellFolder(const QString &name, DWORD type, const QByteArray &data)
+{
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, userShellFolders, wide(name), type, data.constData(),
+                      DWORD(data.size()));
+}
+
+void pointShellFolder(const QString &name, const QString &folder)
+{
+    const QString native = QDir::toNativeSeparators(folder);
+    const QByteArray data(reinterpret_cast<const char *>(native.utf16()), (native.size() + 1) * 2);
+    writeShellFolder(name, REG_EXPAND_SZ, data);
+}
+
+void restoreShellFolder(const QString &name, bool existed, DWORD type, const QByteArray &data)
+{
+    if (existed)
+        writeShellFolder(name, type, data);
+    else
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, userShellFolders, wide(name));
+}
+#endif
+
 template <typename Member>
 qptrdiff offsetIn(const FileSystemView &panel, const Member &member)
 {
@@ -61,6 +109,18 @@ TestEnvironment::TestEnvironment()
     qputenv("HOME", QFile::encodeName(home()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(QStringLiteral("runtime"))));
+#ifdef Q_OS_WIN
+    for (const QString &name : {desktopFolderName, configFolderName}) {
+        ShellFolder saved;
+        saved.name = name;
+        DWORD type = 0;
+        saved.existed = readShellFolder(name, &type, &saved.data);
+        saved.type = type;
+        savedShellFolders.append(saved);
+    }
+    pointShellFolder(desktopFolderName, desktopPath());
+    pointShellFolder(configFolderName, configHome());
+#endif
 }
 
 TestEnvironment::~TestEnvironment()
@@ -68,6 +128,19 @@ TestEnvironment::~TestEnvironment()
     setEnv("HOME", savedHome);
     setEnv("XDG_CONFIG_HOME", savedConfigHome);
     setEnv("XDG_RUNTIME_DIR", savedRuntimeDir);
+#ifdef Q_OS_WIN
+    for (const ShellFolder &saved : qAsConst(savedShellFolders))
+        restoreShellFolder(saved.name, saved.existed, saved.type, saved.data);
+#endif
+}
+
+void TestEnvironment::moveConfigHome(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    pointShellFolder(configFolderName, folder);
+#else
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+#endif
 }
 
 bool TestEnvironment::isValid() const { return dir.isValid(); }

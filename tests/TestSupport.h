@@ -14,12 +14,17 @@ class QTreeWidgetItem;
 
 // A fresh, private home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
 // point into a temporary folder that is removed with the object. The Desktop
-// is $HOME/Desktop and exists from the start.
+// is $HOME/Desktop and exists from the start. On Windows, where Qt reads neither HOME nor
+// XDG_*, the user's shell folders Desktop and Local AppData point there instead, in the
+// registry, until the object is destroyed: run such tests one at a time.
 class TestEnvironment
 {
 public:
     TestEnvironment();
     ~TestEnvironment();
+
+    // From now on, configuration files go to folder (XDG_CONFIG_HOME, or Local AppData).
+    void moveConfigHome(const QString &folder);
 
     bool isValid() const;
     QString root() const;
@@ -34,6 +39,16 @@ private:
     QByteArray savedHome;
     QByteArray savedConfigHome;
     QByteArray savedRuntimeDir;
+#ifdef Q_OS_WIN
+    struct ShellFolder
+    {
+        QString name;
+        bool existed = false;
+        quint32 type = 0;
+        QByteArray data;
+    };
+    QVector<ShellFolder> savedShellFolders;
+#endif
 };
 
 // Creates the folders (and their parents) given relative to base; false on failure.

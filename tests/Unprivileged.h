@@ -17,7 +17,11 @@ QString runWithFilePermissions(const QString &testFunction);
 QString currentTestName();
 
 // At the start of a test function: when this process bypasses permission bits, runs the
-// function in a child process that does not, checks that it passed there, and returns.
+// function in a child process that does not, checks that it passed there, and returns. On
+// Windows a file's only permission is its read-only attribute, which binds every process.
+#ifdef Q_OS_WIN
+#define FSV_RUN_WITH_FILE_PERMISSIONS() do { } while (false)
+#else
 #define FSV_RUN_WITH_FILE_PERMISSIONS()                                                    \
     do {                                                                                   \
         if (bypassesFilePermissions()) {                                                   \
@@ -26,5 +30,6 @@ QString currentTestName();
             return;                                                                        \
         }                                                                                  \
     } while (false)
+#endif
 
 #endif // UNPRIVILEGED_H

@@ -2,17 +2,22 @@
 #include "TestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 const QString computerLabel = QStringLiteral("This Computer");
-const QString root = QStringLiteral("/");
 // A tick is due 1000 ms after the latest start; a coarse timer may fire up to 5 % early.
 constexpr qint64 earliestTickMs = 900;
 constexpr int tickTimeoutMs = 5000;
@@ -54,26 +59,41 @@ private:
     QVector<qint64> rebuiltAtMs;
 };
 
-// A freshly built section: expanded, the one drive "/" collapsed, with the root's folders
-// listed below it and nothing listed below those yet.
+// The roots of QDir::drives(): "/" on Unix; C:/ and more on Windows (Z:/ too, under Wine).
+QStringList drivePaths()
+{
+    QStringList paths;
+    const QFileInfoList drives = QDir::drives();
+    for (const QFileInfo &drive : drives)
+        paths.append(drive.absolutePath());
+    return paths;
+}
+
+// A freshly built section: expanded, every drive collapsed, with its root's folders listed
+// below it and nothing listed below those yet.
 void verifyFreshSection(const QTreeWidgetItem *section)
 {
     QCOMPARE(section->toolTip(0), computerLabel);
     QVERIFY(section->isExpanded());
-    QCOMPARE(childPaths(section), QStringList({root}));
-    QCOMPARE(childTexts(section), QStringList({root}));
+    const QStringList drives = drivePaths();
+    QCOMPARE(childPaths(section), drives);
+    QCOMPARE(childTexts(section), drives);
 
-    const QTreeWidgetItem *drive = section->child(0);
-    QVERIFY(!drive->isExpanded());
-    const QStringList folders = listedFolderNames(root);
-    QVERIFY2(!folders.isEmpty(), "the root lists no folder, so the listing goes unchecked");
-    QCOMPARE(childTexts(drive), folders);
-    QStringList paths;
-    for (const QString &folder : folders)
-        paths.append(root + folder);
-    QCOMPARE(childPaths(drive), paths);
-    for (int i = 0; i < drive->childCount(); ++i)
-        QCOMPARE(drive->child(i)->childCount(), 0);
+    bool anyFolder = false;
+    for (int d = 0; d < drives.size(); ++d) {
+        const QTreeWidgetItem *drive = section->child(d);
+        QVERIFY(!drive->isExpanded());
+        const QStringList folders = listedFolderNames(drives.at(d));
+        anyFolder = anyFolder || !folders.isEmpty();
+        QCOMPARE(childTexts(drive), folders);
+        QStringList paths;
+        for (const QString &folder : folders)
+            paths.append(drives.at(d) + folder);
+        QCOMPARE(childPaths(drive), paths);
+        for (int i = 0; i < drive->childCount(); ++i)
+            QCOMPARE(drive->child(i)->childCount(), 0);
+    }
+    QVERIFY2(anyFolder, "no drive lists a folder, so the listing goes unchecked");
 }
 
 void verifySectionOrder(const FileSystemView &panel, const QString &desktopPath)
@@ -115,6 +135,7 @@ private slots:
     void rebuildWhenCountDiffers_data();
     void rebuildWhenCountDiffers();
     void rebuildTranslatesLabelAfresh();
+    void drivePluggedInWhilePolling();
 };
 
 void tst_ComputerSection::sectionAsBuilt()
@@ -135,7 +156,7 @@ void tst_ComputerSection::pressReportsPathOfRecord_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("section item, untranslated label") << false << computerLabel;
-    QTest::newRow("drive item") << true << root;
+    QTest::newRow("drive item") << true << drivePaths().first();
 }
 
 void tst_ComputerSection::pressReportsPathOfRecord()
@@ -212,11 +233,12 @@ void tst_ComputerSection::noTickWithoutRunningPoll()
 
     runCalls(panel, calls);
     QVERIFY(!inserted.wait(twoTicksMs));
-    QCOMPARE(computerSection(panel)->childCount(), 0);
+    const int driveCount = QDir::drives().size();
+    QCOMPARE(computerSection(panel)->childCount(), driveCount - 1);
 
     // The stops left the poll usable.
     panel.StartFolderChecked();
-    QTRY_COMPARE_WITH_TIMEOUT(computerSection(panel)->childCount(), 1, tickTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(computerSection(panel)->childCount(), driveCount, tickTimeoutMs);
 }
 
 void tst_ComputerSection::noRebuildWhileCountAgrees()
@@ -311,6 +333,69 @@ void tst_ComputerSection::rebuildTranslatesLabelAfresh()
     QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 1, tickTimeoutMs);
     QCOMPARE(computerSection(panel)->text(0), QStringLiteral("Dieser Computer"));
     QCOMPARE(computerSection(panel)->toolTip(0), computerLabel);
+}
+
+#ifdef Q_OS_WIN
+namespace {
+
+// A letter that names no drive yet, from Q: on; null when all of them are taken.
+QChar freeDriveLetter()
+{
+    const QStringList taken = drivePaths();
+    for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+        if (!taken.contains(QStringLiteral("%1:/").arg(QLatin1Char(letter))))
+            return QLatin1Char(letter);
+    }
+    return QChar();
+}
+
+bool defineDrive(const QString &device, const QString &target)
+{
+    const QString native = QDir::toNativeSeparators(target);
+    return ::DefineDosDeviceW(0, reinterpret_cast<const wchar_t *>(device.utf16()),
+                              reinterpret_cast<const wchar_t *>(native.utf16()));
+}
+
+bool removeDrive(const QString &device)
+{
+    return ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, reinterpret_cast<const wchar_t *>(device.utf16()),
+                              nullptr);
+}
+
+} // namespace
+#endif
+
+// A drive that appears while the poll runs gets its item within a tick, and loses it again
+// when it goes.
+void tst_ComputerSection::drivePluggedInWhilePolling()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Plugging in a drive takes DefineDosDevice, a Windows call; Unix has the one drive /.");
+#else
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"stick/photos"}));
+    const QChar letter = freeDriveLetter();
+    QVERIFY(!letter.isNull());
+    const QString device = QString(letter) + QLatin1Char(':');
+    const QString drive = device + QLatin1Char('/');
+    FileSystemView panel;
+    const RebuildWatch watch(panel);
+    panel.StartFolderChecked();
+
+    QVERIFY(defineDrive(device, env.root() + QStringLiteral("/stick")));
+    auto removeOnFailure = qScopeGuard([&] { removeDrive(device); });
+    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 1, tickTimeoutMs);
+    // Its folders are whatever QDir lists there: nothing at all under Wine, which defines the
+    // drive but does not reach its target through it.
+    QVERIFY(childPaths(computerSection(panel)).contains(drive));
+    verifyFreshSection(computerSection(panel));
+
+    removeOnFailure.dismiss();
+    QVERIFY(removeDrive(device));
+    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 2, tickTimeoutMs);
+    QVERIFY(!childPaths(computerSection(panel)).contains(drive));
+    verifyFreshSection(computerSection(panel));
+#endif
 }
 
 QTEST_MAIN(tst_ComputerSection)

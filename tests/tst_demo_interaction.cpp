@@ -77,14 +77,37 @@ void pressItem(const FileSystemView &panel, QTreeWidgetItem *item)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
-// The rows the file list shows, by name.
-QStringList shownNames(const QTreeView *list)
+// The demo's path bar writes Qt's home folder as "~". That is HOME on Unix, which the test's
+// environment moves, but the user's profile on Windows, which it cannot move: there the sandbox
+// lies below it (or outside it), and the expectations are made relative to it.
+QString barText(const QString &path)
+{
+    const QString home = QDir::homePath();
+    if (path == home || path.startsWith(home + QLatin1Char('/')))
+        return QDir::toNativeSeparators(QStringLiteral("~") + path.mid(home.size()));
+    return QDir::toNativeSeparators(path);
+}
+
+// What the user types for path, from "~".
+QString typedFromHome(const QString &path)
+{
+    const QString relative = QDir(QDir::homePath()).relativeFilePath(path);
+    return relative.isEmpty() ? QStringLiteral("~") : QStringLiteral("~/") + relative;
+}
+
+// The rows the file list shows, as the model's fileName or filePath gives them.
+QStringList shownRows(const QTreeView *list, QString (QFileSystemModel::*text)(const QModelIndex &) const)
 {
     const auto *model = static_cast<const QFileSystemModel *>(list->model());
-    QStringList names;
+    QStringList rows;
     for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
-        names << model->fileName(model->index(row, 0, list->rootIndex()));
-    return names;
+        rows << (model->*text)(model->index(row, 0, list->rootIndex()));
+    return rows;
+}
+
+QStringList shownNames(const QTreeView *list)
+{
+    return shownRows(list, &QFileSystemModel::fileName);
 }
 
 QAction *menuAction(const QMenu &menu, const QString &text)
@@ -159,7 +182,7 @@ void tst_DemoInteraction::pressedFolderIsShown()
     pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
 
     QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
-    QCOMPARE(f.pathBar()->text(), QDir::toNativeSeparators(QStringLiteral("~/Desktop/Alpha")));
+    QCOMPARE(f.pathBar()->text(), barText(f.alphaPath()));
     QTRY_COMPARE(shownNames(f.fileList()), QStringList{QStringLiteral("inner")});
     QTRY_COMPARE(f.window.statusBar()->currentMessage(), QStringLiteral("1 folder, 0 files"));
     QVERIFY(f.window.windowTitle().startsWith(QStringLiteral("Alpha")));
@@ -208,27 +231,26 @@ void tst_DemoInteraction::addShownFolderToFavorites()
 
 void tst_DemoInteraction::pathBarOpensWhatIsTyped_data()
 {
+    // {sandbox} is the test's home as typed from "~", {home} the test's home, {root} the folder
+    // that holds it, {user} Qt's home.
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("expectedRelativeToHome"); // null: the drives overview
-    QTest::addColumn<QString>("expectedBar");
+    QTest::addColumn<QString>("expectedPath"); // null: the drives overview
 
-    QTest::newRow("path from home") << "~/Desktop/Beta" << "Desktop/Beta" << "~/Desktop/Beta";
-    QTest::newRow("home itself, spaces around") << "  ~  " << "" << "~";
-    QTest::newRow("missing folder keeps the view") << "~/Desktop/Gamma" << "" << "~";
-    QTest::newRow("file keeps the view") << "~/Desktop/readme.txt" << "" << "~";
-    QTest::newRow("This Computer") << "This Computer" << QString() << "This Computer";
-    // Relative to the folder shown, which is the home folder here.
-    QTest::newRow("relative path") << "Desktop/Beta" << "Desktop/Beta" << "~/Desktop/Beta";
-    QTest::newRow("dot segments and a trailing slash") << "./Desktop/Alpha/../Beta/" << "Desktop/Beta"
-                                                       << "~/Desktop/Beta";
-    QTest::newRow("parent folder") << ".." << ".." << "@";
+    QTest::newRow("path from home") << "{sandbox}/Desktop/Beta" << "{home}/Desktop/Beta";
+    QTest::newRow("home itself, spaces around") << "  ~  " << "{user}";
+    QTest::newRow("missing folder keeps the view") << "{sandbox}/Desktop/Gamma" << "{home}";
+    QTest::newRow("file keeps the view") << "{sandbox}/Desktop/readme.txt" << "{home}";
+    QTest::newRow("This Computer") << "This Computer" << QString();
+    // Relative to the folder shown, which is the test's home here.
+    QTest::newRow("relative path") << "Desktop/Beta" << "{home}/Desktop/Beta";
+    QTest::newRow("dot segments and a trailing slash") << "./Desktop/Alpha/../Beta/" << "{home}/Desktop/Beta";
+    QTest::newRow("parent folder") << ".." << "{root}";
 }
 
 void tst_DemoInteraction::pathBarOpensWhatIsTyped()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, expectedRelativeToHome);
-    QFETCH(QString, expectedBar);
+    QFETCH(QString, expectedPath);
     Fixture f;
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(makeFile(f.env.desktopPath() + QStringLiteral("/readme.txt")));
@@ -237,13 +259,17 @@ void tst_DemoInteraction::pathBarOpensWhatIsTyped()
     const ScopedCurrentDir cwd(f.env.root() + QStringLiteral("/decoy/cwd"));
     QVERIFY(cwd.isValid());
     QVERIFY(showWindow(f.window));
+    typed.replace(QLatin1String("{sandbox}"), typedFromHome(f.env.home()));
+    if (!expectedPath.isNull()) {
+        expectedPath.replace(QLatin1String("{home}"), f.env.home());
+        expectedPath.replace(QLatin1String("{root}"), f.env.root());
+        expectedPath.replace(QLatin1String("{user}"), QDir::homePath());
+    }
 
     enterPath(f.pathBar(), typed);
 
-    const QString expectedPath = expectedRelativeToHome.isNull() ? QString()
-            : QDir::cleanPath(f.env.home() + QLatin1Char('/') + expectedRelativeToHome);
     QCOMPARE(f.window.fileView()->currentPath(), expectedPath);
-    QCOMPARE(f.pathBar()->text(), QDir::toNativeSeparators(expectedBar.replace('@', f.env.root())));
+    QCOMPARE(f.pathBar()->text(), expectedPath.isNull() ? QStringLiteral("This Computer") : barText(expectedPath));
     QVERIFY(!QApplication::activeModalWidget());
 
     // What it adds to Favorites is the clean path of what it shows.
@@ -318,10 +344,11 @@ void tst_DemoInteraction::sectionLabelsOpenNoFolder()
     }
     QCOMPARE(f.window.fileView()->currentPath(), QString());
     QCOMPARE(f.pathBar()->text(), QStringLiteral("This Computer"));
+    // By path: a drive's name in the list is its volume label, as " (C:)" on Windows.
     QStringList drives;
     for (const QFileInfo &drive : QDir::drives())
         drives << drive.absoluteFilePath();
-    QTRY_COMPARE(shownNames(f.fileList()), drives);
+    QTRY_COMPARE(shownRows(f.fileList(), &QFileSystemModel::filePath), drives);
 }
 
 void tst_DemoInteraction::favoritesHintSaysHowToAddOne()

@@ -288,12 +288,19 @@ void tst_Favorites::pathRoundTripsExactly_data()
     QTest::newRow("comma") << "{root}/one, two" << "one, two";
     QTest::newRow("semicolon") << "{root}/semi;colon" << "semi;colon";
     QTest::newRow("equals") << "{root}/key=value" << "key=value";
+    QTest::newRow("hash and brackets") << "{root}/#[General]" << "#[General]";
+    QTest::newRow("non-ASCII") << "{root}/Äpfel ünd 日本語 ✓" << "Äpfel ünd 日本語 ✓";
+#ifdef Q_OS_WIN
+    // Windows names hold no quote or newline and lose trailing spaces; a backslash separates.
+    QTest::newRow("percent") << "{root}/100%25" << "100%25";
+    QTest::newRow("backslash separator") << "{root}\\native" << "native";
+    QTest::newRow("spaces before") << "{root}/  padded" << "  padded";
+#else
     QTest::newRow("quotes") << "{root}/\"double\" 'single'" << "\"double\" 'single'";
     QTest::newRow("backslashes") << "{root}/back\\slash\\\\twice\\" << "back\\slash\\\\twice\\";
-    QTest::newRow("hash and brackets") << "{root}/#[General]" << "#[General]";
     QTest::newRow("percent and newline") << "{root}/100%25\nnext" << "100%25\nnext";
-    QTest::newRow("non-ASCII") << "{root}/Äpfel ünd 日本語 ✓" << "Äpfel ünd 日本語 ✓";
     QTest::newRow("spaces around") << "{root}/  padded  " << "  padded  ";
+#endif
     // Relative, so that the value itself starts with @ as QSettings' own markers do.
     QTest::newRow("leading @, variant marker") << "@Invalid()" << "@Invalid()";
     QTest::newRow("leading @, byte array marker") << "@ByteArray(x)" << "@ByteArray(x)";
@@ -335,7 +342,7 @@ void tst_Favorites::fileFixedAtConstruction()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
 
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(env.root() + QStringLiteral("/elsewhere")));
+    env.moveConfigHome(env.root() + QStringLiteral("/elsewhere"));
     QVERIFY(env.favoritesFile() != file);
     emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/A"));
     QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + env.root() + "/A", "Number=1"}));

@@ -19,24 +19,52 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
+// A process start costs about half a second under Wine, a few milliseconds on Linux.
+#ifdef Q_OS_WIN
+constexpr int kills = 50;
+#else
 constexpr int kills = 200;
+#endif
 constexpr int maxKillDelayMs = 100;
 constexpr quint32 killSeed = 7;
 // Far above what building a panel with two favorites takes: only a hang, such as waiting
 // for a lock file that cannot be made or taken over, gets there.
 constexpr qint64 hangBoundMs = 20000;
 
+// QSettings ends its lines as the platform does.
+#ifdef Q_OS_WIN
+const QByteArray lineEnd("\r\n");
+#else
+const QByteArray lineEnd("\n");
+#endif
+
+QList<QByteArray> splitLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    int from = 0;
+    for (int at = text.indexOf(lineEnd); at >= 0; at = text.indexOf(lineEnd, from)) {
+        lines.append(text.mid(from, at - from));
+        from = at + lineEnd.size();
+    }
+    lines.append(text.mid(from));
+    return lines;
+}
+
 // What is wrong with the text as QSettings writes it: "[General]", then only "key=value"
-// lines, each ending in a newline. Empty when nothing is.
+// lines, each ending in the platform's line end. Empty when nothing is.
 QString rawTextFault(const QByteArray &bytes)
 {
-    if (!bytes.endsWith('\n'))
+    if (!bytes.endsWith(lineEnd))
         return QStringLiteral("the last line is cut off");
     if (bytes.contains('\0'))
         return QStringLiteral("the file holds a NUL byte");
-    const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+    const QList<QByteArray> lines = splitLines(bytes.chopped(lineEnd.size()));
     if (lines.first() != "[General]")
         return QStringLiteral("the file does not start with [General]");
     for (const QByteArray &line : lines.mid(1)) {
@@ -83,6 +111,19 @@ struct KillRun
     QString failure;
 };
 
+// Starts the helper without a console of its own. A console process that a parent without a
+// console starts gets one from a console host, and Wine's host of a helper killed while it
+// starts can outlive it, keeping the test's output open.
+void startHelper(QProcess *process, const QStringList &arguments)
+{
+#ifdef Q_OS_WIN
+    process->setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
+        args->flags = (args->flags & ~CREATE_NO_WINDOW) | DETACHED_PROCESS;
+    });
+#endif
+    process->start(QStringLiteral(FAVORITES_ADDER), arguments);
+}
+
 // Runs the helper and kills it delayMs later: counted from its start, or from the moment it
 // has loaded the favorites when afterLoading is set.
 KillRun runAndKill(const QString &prefix, bool afterLoading, int delayMs)
@@ -91,7 +132,7 @@ KillRun runAndKill(const QString &prefix, bool afterLoading, int delayMs)
     QProcess adder;
     QElapsedTimer clock;
     clock.start();
-    adder.start(QStringLiteral(FAVORITES_ADDER), {prefix});
+    startHelper(&adder, {prefix});
     if (!adder.waitForStarted()) {
         run.failure = QStringLiteral("cannot start the helper: ") + adder.errorString();
         return run;
@@ -116,11 +157,23 @@ QStringList leftovers(const QString &folder, const QString &file)
     return names;
 }
 
-// The id of a process that has run and been reaped.
+// The machine as QLockFile names it in a lock file; only a lock of this machine's can be
+// found stale by its process id.
+QString lockHostName()
+{
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("COMPUTERNAME");
+#else
+    return QSysInfo::machineHostName();
+#endif
+}
+
+// The id of a process that has run and been reaped: the helper, which ends at once without
+// its argument.
 qint64 finishedProcessId()
 {
     QProcess process;
-    process.start(QStringLiteral("true"), QStringList());
+    startHelper(&process, QStringList());
     const qint64 id = process.waitForStarted() ? process.processId() : 0;
     process.waitForFinished();
     return id;
@@ -209,7 +262,7 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver()
     const qint64 finished = finishedProcessId();
     QVERIFY(finished > 0);
     const QByteArray holder = QByteArray::number(finished) + "\nfsv_favorites_adder\n"
-        + QSysInfo::machineHostName().toUtf8() + '\n';
+        + lockHostName().toUtf8() + '\n';
     QVERIFY(makeFile(lock, emptyLock ? QByteArray() : holder));
     QVERIFY(!emptyTakeoverLock || makeFile(lock + QStringLiteral(".rmlock")));
 
@@ -222,7 +275,7 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver()
         emit host.sglAddFavoritesItem(b);
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-    QVERIFY(fileBytes(file).contains("\nFavorites2=" + QFile::encodeName(b) + '\n'));
+    QVERIFY(fileBytes(file).contains(lineEnd + "Favorites2=" + QFile::encodeName(b) + lineEnd));
     QCOMPARE(leftovers(QFileInfo(file).absolutePath(), file), QStringList());
 }
 
@@ -233,9 +286,12 @@ void tst_FavoritesKill::readOnlyLocationLeavesFileAsItWas_data()
     QTest::addColumn<bool>("folderWritable");
 
     QTest::newRow("read-only file") << true << false << true;
+    // Windows has no write permission on folders: its read-only attribute on one is ignored.
+#ifndef Q_OS_WIN
     QTest::newRow("folder without write permission") << true << true << false;
     QTest::newRow("read-only file in a folder without write permission") << true << false << false;
     QTest::newRow("no file, folder without write permission") << false << true << false;
+#endif
 }
 
 void tst_FavoritesKill::readOnlyLocationLeavesFileAsItWas()

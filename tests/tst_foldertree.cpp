@@ -14,7 +14,8 @@
 namespace {
 
 // Makes one fixture entry under base: "d:a/b" a folder (with its parents), "f:name" a file,
-// "l:name=target" a symbolic link to target, relative to root.
+// "l:name=target" a link to target, relative to root: a symbolic link on Unix, a shortcut on
+// Windows (whose name then ends in ".lnk").
 bool makeEntry(const QString &root, const QString &base, const QString &entry)
 {
     const QString what = entry.mid(2);
@@ -71,11 +72,27 @@ void addListingRows()
         << QStringList{"d:.hidden/inside", "d:shown", "f:.hiddenfile"} << QStringList{"shown"};
     QTest::newRow("empty folder, no . or ..") << QStringList{} << QStringList{};
     QTest::newRow("only files") << QStringList{"f:a", "f:b.lnk"} << QStringList{};
-    QTest::newRow("folder x.lnk dropped, x.LNK kept")
-        << QStringList{"d:x.lnk", "d:x.LNK"} << QStringList{"x.LNK"};
     QTest::newRow("lnk suffix is exact")
         << QStringList{"d:y.Lnk", "d:lnk", "d:a.lnk.d", "d:b.lnk", "d:c.lnkx"}
         << QStringList{"a.lnk.d", "c.lnkx", "lnk", "y.Lnk"};
+#ifdef Q_OS_WIN
+    // Names differ in more than case here, and a link is a shortcut: Qt reports one that leads
+    // to a folder as a directory, and the suffix drops it.
+    QTest::newRow("folder x.lnk dropped") << QStringList{"d:x.lnk", "d:kept"} << QStringList{"kept"};
+    QTest::newRow("folder x.LNK kept") << QStringList{"d:x.LNK"} << QStringList{"x.LNK"};
+    QTest::newRow("shortcut to a folder dropped")
+        << QStringList{"l:go.lnk=targets/folder", "d:plain"} << QStringList{"plain"};
+    QTest::newRow("broken shortcut dropped")
+        << QStringList{"l:broken.lnk=targets/missing", "d:real"} << QStringList{"real"};
+    QTest::newRow("shortcut to a file dropped")
+        << QStringList{"l:tofile.lnk=targets/file.txt", "d:real"} << QStringList{"real"};
+    QTest::newRow("everything together")
+        << QStringList{"d:zeta", "f:Beta.txt", "d:.git", "d:x.lnk", "d:Y.LNK", "l:Link.lnk=targets/folder",
+                       "l:dead.lnk=targets/none", "l:doc.lnk=targets/file.txt", "d:alpha"}
+        << QStringList{"alpha", "Y.LNK", "zeta"};
+#else
+    QTest::newRow("folder x.lnk dropped, x.LNK kept")
+        << QStringList{"d:x.lnk", "d:x.LNK"} << QStringList{"x.LNK"};
     QTest::newRow("symlink to a folder")
         << QStringList{"l:link=targets/folder", "d:plain"} << QStringList{"link", "plain"};
     QTest::newRow("symlink x.lnk to a folder dropped")
@@ -88,6 +105,7 @@ void addListingRows()
         << QStringList{"d:zeta", "f:Beta.txt", "d:.git", "d:x.lnk", "d:x.LNK", "l:Link=targets/folder",
                        "l:dead=targets/none", "l:doc=targets/file.txt", "d:alpha"}
         << QStringList{"alpha", "Link", "x.LNK", "zeta"};
+#endif
 }
 
 void verifyFolderItems(const QTreeWidgetItem *item, const QString &base, const QStringList &expected)
@@ -249,6 +267,9 @@ void tst_FolderTree::listingRuleOnExpansion()
 
 void tst_FolderTree::symlinkListedUnderItsOwnPath()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Symbolic links need a privilege on Windows; its shortcuts are never listed.");
+#endif
     TestEnvironment env;
     QVERIFY(makeTargets(env.root()));
     QVERIFY(makeEntries(env.root(), env.desktopPath(), {QStringLiteral("l:link=targets/folder")}));
@@ -591,6 +612,9 @@ void tst_FolderTree::missingDesktopFolderHasNoChildren()
 
 void tst_FolderTree::desktopFromUserDirs()
 {
+#ifdef Q_OS_WIN
+    QSKIP("user-dirs.dirs is read on Unix only; every test here moves the Windows Desktop.");
+#endif
     TestEnvironment env;
     QVERIFY(makeFolders(env.home(), {"Schreibtisch/inside/below", "Desktop/wrong"}));
     QVERIFY(writeUserDirs(env.configHome(), "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"));
@@ -604,6 +628,9 @@ void tst_FolderTree::desktopFromUserDirs()
 
 void tst_FolderTree::emptyDesktopLocationStandsSecondWithoutChildren()
 {
+#ifdef Q_OS_WIN
+    QSKIP("An empty desktop location comes from an empty XDG_DESKTOP_DIR, which Windows does not read.");
+#endif
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"cwd/first/below", "cwd/second"}));
     QVERIFY(makeFolders(env.desktopPath(), {"notTheDesktop"}));

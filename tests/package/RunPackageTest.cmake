@@ -2,7 +2,8 @@
 # WORK_DIR, configures and builds the consumer project SOURCE_DIR against that prefix alone,
 # and runs it headless with a sandboxed HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR.
 # Inputs (-D): BUILD_DIR, SOURCE_DIR, WORK_DIR, GENERATOR; optional CONFIG, MAKE_PROGRAM,
-# CXX_COMPILER, CXX_FLAGS (the sanitizers of a sanitized build tree, which its consumer needs too).
+# CXX_COMPILER, CXX_FLAGS (the sanitizers of a sanitized build tree, which its consumer needs too),
+# and for a cross build TOOLCHAIN_FILE, QT_MINGW_PREFIX and EMULATOR (which runs the consumer).
 cmake_minimum_required(VERSION 3.16)
 
 foreach(input BUILD_DIR SOURCE_DIR WORK_DIR GENERATOR)
@@ -59,6 +60,12 @@ endif()
 if(CXX_FLAGS)
     list(APPEND configure_args "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 endif()
+if(TOOLCHAIN_FILE)
+    list(APPEND configure_args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
+endif()
+if(QT_MINGW_PREFIX)
+    list(APPEND configure_args "-DQT_MINGW_PREFIX=${QT_MINGW_PREFIX}")
+endif()
 run_step("configure the consumer" "${CMAKE_COMMAND}" ${configure_args})
 
 file(STRINGS "${consumer_build}/CMakeCache.txt" found_dir REGEX "^FileSystemView_DIR:")
@@ -72,13 +79,33 @@ run_step("build the consumer" "${CMAKE_COMMAND}" --build "${consumer_build}" ${c
 if(CMAKE_HOST_UNIX)
     execute_process(COMMAND chmod 0700 "${sandbox}/runtime")
 endif()
-set(exe_suffix "")
-if(CMAKE_HOST_WIN32)
-    set(exe_suffix .exe)
-    set(ENV{PATH} "${prefix}/bin;$ENV{PATH}")
+set(consumer "${consumer_build}/bin/fsv-consumer")
+if(EXISTS "${consumer}.exe")
+    # A Windows program finds the installed DLLs on its PATH, or under Wine on WINEPATH, where
+    # Z: is the Unix root.
+    set(consumer "${consumer}.exe")
+    if(CMAKE_HOST_WIN32)
+        set(ENV{PATH} "${prefix}/bin;$ENV{PATH}")
+    else()
+        set(ENV{WINEPATH} "Z:${prefix}/bin;$ENV{WINEPATH}")
+    endif()
+endif()
+# A Windows consumer under an emulator (Wine, in a prefix of the test run's own) finds its Desktop
+# and configuration folder in the user's shell folders, which point into the sandbox.
+if(consumer MATCHES "[.]exe$" AND EMULATOR)
+    set(shell_folders "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders")
+    foreach(folder "Desktop=home/Desktop" "Local AppData=config")
+        string(REGEX REPLACE "=.*" "" name "${folder}")
+        string(REGEX REPLACE ".*=" "" relative "${folder}")
+        file(MAKE_DIRECTORY "${sandbox}/${relative}")
+        string(REPLACE "/" "\\" target "Z:${sandbox}/${relative}")
+        run_step("point ${name} into the sandbox" ${EMULATOR} reg add "${shell_folders}" /v "${name}"
+                 /t REG_EXPAND_SZ /d "${target}" /f)
+    endforeach()
+    set(ENV{FSV_CONFIG_HOME} "Z:${sandbox}/config")
 endif()
 set(ENV{QT_QPA_PLATFORM} offscreen)
 set(ENV{HOME} "${sandbox}/home")
 set(ENV{XDG_CONFIG_HOME} "${sandbox}/config")
 set(ENV{XDG_RUNTIME_DIR} "${sandbox}/runtime")
-run_step("run the consumer" "${consumer_build}/bin/fsv-consumer${exe_suffix}")
+run_step("run the consumer" ${EMULATOR} "${consumer}")

@@ -72,10 +72,17 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
 
-    const QString configHome = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    // Windows takes the configuration folder from the user's shell folders, not XDG_CONFIG_HOME:
+    // the test points them into its sandbox and names that folder in FSV_CONFIG_HOME.
+#ifdef Q_OS_WIN
+    const char configVariable[] = "FSV_CONFIG_HOME";
+#else
+    const char configVariable[] = "XDG_CONFIG_HOME";
+#endif
+    const QString configHome = QDir::fromNativeSeparators(QFile::decodeName(qgetenv(configVariable)));
     const QString favoritesFile = GlobalClass::GetConfigurePath(QStringLiteral("Favorites"));
-    if (configHome.isEmpty() || !favoritesFile.startsWith(configHome + QLatin1Char('/')))
-        return fail("not sandboxed: XDG_CONFIG_HOME must hold the favorites file");
+    if (configHome.isEmpty() || !favoritesFile.startsWith(configHome + QLatin1Char('/'), Qt::CaseInsensitive))
+        return fail("not sandboxed: the configuration folder must hold the favorites file");
 
     const QString desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).value(0);
     if (desktop.isEmpty() || !QDir(desktop).mkpath(QStringLiteral("Projects/2024")))
