@@ -394,6 +394,9 @@ void tst_DemoInteraction::reopenedFolderIsReadAnew()
 
 void tst_DemoInteraction::unreadableFolderIsSaidSo()
 {
+#ifdef Q_OS_WIN
+    QSKIP("A folder is made unreadable through POSIX permission bits, which Windows does not have.");
+#endif
     FSV_RUN_WITH_FILE_PERMISSIONS();
     Fixture f;
     QVERIFY(f.env.isValid() && f.folders);
