@@ -6,6 +6,14 @@ if(NOT OTHER_FILESYSTEMVIEW_QT_MAJOR_VERSION OR OTHER_FILESYSTEMVIEW_QT_MAJOR_VE
                         "Qt ${FILESYSTEMVIEW_OTHER_QT_MAJOR}: ${FILESYSTEMVIEW_OTHER_QT_BUILD_DIR}")
 endif()
 
+# Both tests run what the other tree has built, so building this tree brings that one up to date.
+add_custom_target(OtherQtBuild ALL
+    # Its own make, not a child of this one's job server.
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
+            ${CMAKE_COMMAND} --build ${FILESYSTEMVIEW_OTHER_QT_BUILD_DIR}
+    COMMENT "Bringing the Qt ${FILESYSTEMVIEW_OTHER_QT_MAJOR} build up to date"
+    VERBATIM)
+
 string(REPLACE ";" "," OTHER_PACKAGE_NAMES "${FILESYSTEMVIEW_PACKAGE_NAMES_${FILESYSTEMVIEW_OTHER_QT_MAJOR}}")
 add_test(NAME package_side_by_side
     COMMAND ${CMAKE_COMMAND} ${PACKAGE_TEST_ARGS}
