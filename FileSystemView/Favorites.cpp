@@ -40,7 +40,7 @@ QVector<int> storedFavoriteNumbers(const QSettings &settings, int count)
         if (!key.startsWith(favoriteKeyPrefix))
             continue;
         bool isNumber = false;
-        const int n = key.midRef(favoriteKeyPrefix.size()).toInt(&isNumber);
+        const int n = QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber);
         if (isNumber && n >= 1 && n <= count && key == favoriteKey(n))
             numbers.append(n);
     }

@@ -6,7 +6,11 @@
 
 #include <QFile>
 #include <QStringBuilder>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#else
+#include <QStringDecoder>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -18,8 +22,6 @@
 namespace {
 
 using FolderListing::shortcutSuffix;
-
-constexpr int utf8Mib = 106; // QTextCodec::mibEnum() of UTF-8
 
 // QDir's entries are "<folder>/<name>", and their absoluteFilePath() is that path unchanged
 // when it is absolute and clean. The prefix is built the way QDir builds it: one trailing
@@ -125,6 +127,19 @@ bool listAsciiFolders(const QString &prefix, std::vector<std::string> *names,
     return true;
 }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+
+using NameCodec = QTextCodec;
+
+constexpr int utf8Mib = 106; // QTextCodec::mibEnum() of UTF-8
+
+// Qt 5 decodes file names by the locale's codec; this reader knows UTF-8 only.
+const NameCodec *utf8NameCodec()
+{
+    const QTextCodec *codec = QTextCodec::codecForLocale();
+    return codec && codec->mibEnum() == utf8Mib ? codec : nullptr;
+}
+
 // QDir skips names that the locale's codec cannot decode. It decodes a name after its folder's
 // path, so a byte order mark at the start of the name is kept, not taken for a header.
 bool decodeName(const QTextCodec &codec, const std::string &nativeName, QString *name)
@@ -134,8 +149,35 @@ bool decodeName(const QTextCodec &codec, const std::string &nativeName, QString 
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+#else
+
+// Qt 6 decodes file names as UTF-8 on Unix, whatever the locale.
+struct NameCodec
+{
+};
+
+const NameCodec *utf8NameCodec()
+{
+    static const NameCodec utf8;
+    return &utf8;
+}
+
+// QDir skips names that are not valid UTF-8. It decodes a name after its folder's path, so a
+// byte order mark at the start of the name is kept, where QString::fromUtf8() would drop it.
+bool decodeName(const NameCodec &, const std::string &nativeName, QString *name)
+{
+    const QByteArrayView bytes(nativeName.data(), qsizetype(nativeName.size()));
+    if (!bytes.isValidUtf8())
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    *name = decoder.decode(bytes);
+    return true;
+}
+
+#endif
+
 // Names that are not all ASCII are decoded first and sorted by their lower-case form.
-bool listDecodedFolders(const QString &prefix, const QTextCodec &codec,
+bool listDecodedFolders(const QString &prefix, const NameCodec &codec,
                         const std::vector<std::string> &names, QVector<ListedFolder> *folders)
 {
     struct KeyedName
@@ -167,11 +209,10 @@ namespace FolderListing {
 
 QVector<ListedFolder> subfolders(const QString &folder)
 {
-    // QDir decodes and skips names by the locale's codec; this reader knows UTF-8 only.
-    const QTextCodec *codec = QTextCodec::codecForLocale();
+    const NameCodec *codec = utf8NameCodec();
     QByteArray nativeFolder;
     const QString prefix = cleanAbsolutePrefix(folder, &nativeFolder);
-    if (!codec || codec->mibEnum() != utf8Mib || prefix.isEmpty())
+    if (!codec || prefix.isEmpty())
         return subfoldersFromQDir(folder);
 
     std::vector<std::string> names;

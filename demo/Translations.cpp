@@ -21,11 +21,20 @@ bool install(QCoreApplication &app, const QLocale &locale, const QString &name, 
     return true;
 }
 
+QString qtTranslationsPath()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+}
+
 } // namespace
 
 bool installTranslations(QCoreApplication &app, const QLocale &locale)
 {
-    install(app, locale, QStringLiteral("qtbase"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    install(app, locale, QStringLiteral("qtbase"), qtTranslationsPath());
     const bool panel = install(app, locale, QStringLiteral("FileSystemView"), kTranslationsPrefix);
     const bool demo = install(app, locale, QStringLiteral("demo"), kTranslationsPrefix);
     // The English file holds the plural forms of the demo's own source texts.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the favorites-file fuzzer with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
 # libFuzzer) and runs it for a bounded time: the first argument or FUZZ_SECONDS, 60 by default.
+# FUZZ_QT_MAJOR chooses Qt 5 (the default, in build/fuzz) or Qt 6 (in build/fuzz-qt6).
 # New inputs go to build/fuzz/corpus, crashes to build/fuzz/artifacts; fuzz/corpus, the committed
 # seeds, is only read. Exits non-zero when the fuzzer finds a crash, a leak or a hang.
 set -euo pipefail
@@ -12,14 +13,16 @@ if ! [ "$seconds" -gt 0 ] 2>/dev/null; then
     echo "run-fuzz.sh: the time must be a whole number of seconds above 0, not '$seconds'" >&2
     exit 2
 fi
+qt_major=${FUZZ_QT_MAJOR:-5}
 build=build/fuzz
+[ "$qt_major" = 5 ] || build=build/fuzz-qt$qt_major
 jobs=${JOBS:-$(nproc)}
 
 scripts/install-deps.sh
 scripts/install-deps.sh clang libclang-rt-14-dev
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DFILESYSTEMVIEW_FUZZ=ON -DBUILD_TESTING=OFF
+    -DFILESYSTEMVIEW_FUZZ=ON -DBUILD_TESTING=OFF -DFILESYSTEMVIEW_QT_MAJOR_VERSION="$qt_major"
 cmake --build "$build" --target favorites_fuzzer --parallel "$jobs"
 
 mkdir -p "$build/corpus" "$build/artifacts"

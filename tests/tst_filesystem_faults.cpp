@@ -2,6 +2,7 @@
 // vanish or change between their listing and their expansion, link loops, names that are not
 // UTF-8, paths at the system's length limit, and a folder with 100,000 entries.
 
+#include "FileNameCodec.h"
 #include "FileSystemView.h"
 #include "ResidentSize.h"
 #include "TestSupport.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTextCodec>
 #include <QTreeWidget>
 
 #include <climits>
@@ -324,6 +324,10 @@ void tst_FileSystemFaults::nameNotValidUtf8()
     QFETCH(QByteArray, codec);
     QFETCH(QByteArrayList, names);
 
+    const ScopedFileNameCodec nameCodec(codec);
+    if (!nameCodec.isAvailable())
+        QSKIP(ScopedFileNameCodec::unavailableReason);
+
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"plain/sub"}));
     for (const QByteArray &name : names)
@@ -333,9 +337,6 @@ void tst_FileSystemFaults::nameNotValidUtf8()
         for (const QByteArray &name : names)
             removeChain(env.desktopPath(), {name, "inner"});
     });
-    QTextCodec *const saved = QTextCodec::codecForLocale();
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
-    const auto restore = qScopeGuard([saved] { QTextCodec::setCodecForLocale(saved); });
 
     FileSystemView panel;
     const QTreeWidgetItem *desktop = desktopSection(panel);

@@ -3,6 +3,7 @@
 // under the directory's defaults gives once the listing rule is applied; and the folder items
 // copied from one blank item must hold what an item whose attributes are set one by one holds.
 
+#include "FileNameCodec.h"
 #include "FileSystemView.h"
 #include "FolderListing.h"
 #include "TestSupport.h"
@@ -16,7 +17,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextCodec>
 #include <QTreeWidgetItem>
 
 #include <fcntl.h>
@@ -284,10 +284,9 @@ void tst_ListingEquivalence::sameAsQDir()
     const ScopedCurrentDir inFixture(fixture.path());
     QVERIFY(inFixture.isValid());
     path.replace(QLatin1Char('@'), fixture.path());
-    QTextCodec *const saved = QTextCodec::codecForLocale();
-    if (!codec.isEmpty())
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
-    const auto restore = qScopeGuard([saved] { QTextCodec::setCodecForLocale(saved); });
+    const ScopedFileNameCodec nameCodec(codec);
+    if (!nameCodec.isAvailable())
+        QSKIP(ScopedFileNameCodec::unavailableReason);
 
     const QVector<ListedFolder> expected = literalListing(path);
     compareListings(FolderListing::subfolders(path), expected);

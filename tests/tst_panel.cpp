@@ -472,14 +472,21 @@ void tst_Panel::metaCallDispatch()
     QCOMPARE(panel.qt_metacall(QMetaObject::InvokeMetaMethod, offset + 1, noArguments), 1 - 7);
     QCOMPARE(switched.count(), 1);
 
-    // The argument meta-types of every method are left to be resolved by name.
+    // The argument meta-types of every method are left to be resolved by name: Qt 5's moc
+    // answers with the type id -1, Qt 6's with an invalid QMetaType.
     for (int index = 0; index < 7; ++index) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
         int answer = 12345;
+        const int unresolved = -1;
+#else
+        QMetaType answer = QMetaType::fromType<int>();
+        const QMetaType unresolved;
+#endif
         int argument = 0;
         void *query[] = {&answer, &argument};
         QCOMPARE(panel.qt_metacall(QMetaObject::RegisterMethodArgumentMetaType, offset + index, query),
                  index - 7);
-        QCOMPARE(answer, -1);
+        QCOMPARE(answer, unresolved);
     }
 
     // Slots are reached through the table by name too.
@@ -934,11 +941,14 @@ void tst_Panel::trAndTrUtf8TranslateInContext()
     QVERIFY(translator.isLoaded());
     QCOMPARE(FileSystemView::tr("Desktop"), QStringLiteral("Schreibtisch"));
     QCOMPARE(FileSystemView::tr("This Computer", nullptr, -1), QStringLiteral("Dieser Computer"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6's Q_OBJECT declares no trUtf8.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QCOMPARE(FileSystemView::trUtf8("Desktop"), QStringLiteral("Schreibtisch"));
     QCOMPARE(FileSystemView::trUtf8("Favorites", nullptr, -1), QStringLiteral("Favoriten"));
     QT_WARNING_POP
+#endif
 }
 
 void tst_Panel::translatedTexts_data()

@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     if (mainWindow.switches != 1)
         return fail("the host's main window was not asked to switch back");
 
-    std::printf("fsv-consumer: the host received %s\n", qPrintable(fileView.opened.first()));
+    std::printf("fsv-consumer (Qt %s): the host received %s\n", qVersion(), qPrintable(fileView.opened.first()));
     return 0;
 }
 
