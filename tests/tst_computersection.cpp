@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <QTreeWidget>
 
 #ifdef Q_OS_WIN
@@ -21,8 +20,7 @@ const QString computerLabel = QStringLiteral("This Computer");
 // A tick is due 1000 ms after the latest start; a coarse timer may fire up to 5 % early.
 constexpr qint64 earliestTickMs = 900;
 constexpr int tickTimeoutMs = 5000;
-// Long enough for two ticks of a running poll.
-constexpr int twoTicksMs = 2500;
+constexpr int pollIntervalMs = 1000;
 
 // How the section's child count is made to differ from the drive count, as a drive
 // plugged in or pulled out between two ticks would.
@@ -105,6 +103,19 @@ void verifySectionOrder(const FileSystemView &panel, const QString &desktopPath)
     QCOMPARE(tree->topLevelItem(2)->toolTip(0), computerLabel);
 }
 
+// One tick of the poll, called through the meta-object as the timer calls it, so that a test of
+// what a tick does need not wait for one.
+bool tick(FileSystemView &panel)
+{
+    return QMetaObject::invokeMethod(&panel, "slotFolderChecked");
+}
+
+bool pollRuns(const FileSystemView &panel)
+{
+    const QTimer &timer = pollTimerOf(panel);
+    return timer.isActive() && timer.interval() == pollIntervalMs;
+}
+
 void runCalls(FileSystemView &panel, const QStringList &calls)
 {
     for (const QString &call : calls) {
@@ -125,8 +136,6 @@ class tst_ComputerSection : public QObject
 
 private slots:
     void sectionAsBuilt();
-    void pressReportsPathOfRecord_data();
-    void pressReportsPathOfRecord();
     void firstTickComesAboutOneSecondAfterStart();
     void secondStartRestartsThePeriod();
     void noTickWithoutRunningPoll_data();
@@ -148,36 +157,6 @@ void tst_ComputerSection::sectionAsBuilt()
     const QTreeWidgetItem *section = computerSection(panel);
     QCOMPARE(section->text(0), computerLabel);
     verifyFreshSection(section);
-}
-
-void tst_ComputerSection::pressReportsPathOfRecord_data()
-{
-    QTest::addColumn<bool>("onDrive");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("section item, untranslated label") << false << computerLabel;
-    QTest::newRow("drive item") << true << drivePaths().first();
-}
-
-void tst_ComputerSection::pressReportsPathOfRecord()
-{
-    QFETCH(bool, onDrive);
-    QFETCH(QString, expected);
-
-    TestEnvironment env;
-    QTranslator german;
-    QVERIFY(german.load(QStringLiteral("FileSystemView_de"), QStringLiteral(FILESYSTEMVIEW_TRANSLATIONS_DIR)));
-    QCoreApplication::installTranslator(&german);
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidgetItem *section = computerSection(panel);
-    QCOMPARE(section->text(0), QStringLiteral("Dieser Computer"));
-    QSignalSpy opened(&panel, &FileSystemView::sglOpenFileDirectory);
-
-    QVERIFY(pressItem(onDrive ? section->child(0) : section));
-    QCOMPARE(opened.count(), 1);
-    QCOMPARE(opened.at(0).at(0).toString(), expected);
 }
 
 void tst_ComputerSection::firstTickComesAboutOneSecondAfterStart()
@@ -232,13 +211,15 @@ void tst_ComputerSection::noTickWithoutRunningPoll()
     QSignalSpy inserted(treeOf(panel)->model(), &QAbstractItemModel::rowsInserted);
 
     runCalls(panel, calls);
-    QVERIFY(!inserted.wait(twoTicksMs));
-    const int driveCount = QDir::drives().size();
-    QCOMPARE(computerSection(panel)->childCount(), driveCount - 1);
+    QVERIFY(!pollTimerOf(panel).isActive());
+    QCoreApplication::processEvents();
+    QCOMPARE(inserted.count(), 0);
 
     // The stops left the poll usable.
     panel.StartFolderChecked();
-    QTRY_COMPARE_WITH_TIMEOUT(computerSection(panel)->childCount(), driveCount, tickTimeoutMs);
+    QVERIFY(pollRuns(panel));
+    QVERIFY(tick(panel));
+    QCOMPARE(computerSection(panel)->childCount(), QDir::drives().size());
 }
 
 void tst_ComputerSection::noRebuildWhileCountAgrees()
@@ -252,15 +233,18 @@ void tst_ComputerSection::noRebuildWhileCountAgrees()
     QSignalSpy removed(treeOf(panel)->model(), &QAbstractItemModel::rowsRemoved);
 
     panel.StartFolderChecked();
-    QVERIFY(!removed.wait(twoTicksMs));
+    QVERIFY(pollRuns(panel));
+    QVERIFY(tick(panel));
+    QCOMPARE(removed.count(), 0);
     QCOMPARE(computerSection(panel), section);
     QCOMPARE(section->child(0), drive);
     QVERIFY(drive->isExpanded());
 
-    // The poll was running all along.
+    // The same tick rebuilds once the count differs.
     const RebuildWatch watch(panel);
     breakDriveCount(section, Miscount::StrayChildAdded);
-    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 1, tickTimeoutMs);
+    QVERIFY(tick(panel));
+    QCOMPARE(watch.rebuilds(), 1);
 }
 
 void tst_ComputerSection::rebuildWhenCountDiffers_data()
@@ -294,7 +278,9 @@ void tst_ComputerSection::rebuildWhenCountDiffers()
 
     const RebuildWatch watch(panel);
     panel.StartFolderChecked();
-    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 1, tickTimeoutMs);
+    QVERIFY(pollRuns(panel));
+    QVERIFY(tick(panel));
+    QCOMPARE(watch.rebuilds(), 1);
 
     verifySectionOrder(panel, env.desktopPath());
     if (QTest::currentTestFailed())
@@ -311,7 +297,8 @@ void tst_ComputerSection::rebuildWhenCountDiffers()
     QVERIFY(!current || current == desktop);
 
     breakDriveCount(computerSection(panel), how);
-    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 2, tickTimeoutMs);
+    QVERIFY(tick(panel));
+    QCOMPARE(watch.rebuilds(), 2);
     verifySectionOrder(panel, env.desktopPath());
     if (QTest::currentTestFailed())
         return;
@@ -322,15 +309,14 @@ void tst_ComputerSection::rebuildTranslatesLabelAfresh()
 {
     TestEnvironment env;
     FileSystemView panel;
-    QTranslator german;
-    QVERIFY(german.load(QStringLiteral("FileSystemView_de"), QStringLiteral(FILESYSTEMVIEW_TRANSLATIONS_DIR)));
-    QCoreApplication::installTranslator(&german);
+    ScopedTranslator german(QStringLiteral("de"));
+    QVERIFY(german.isLoaded());
     QCOMPARE(computerSection(panel)->text(0), computerLabel);
 
     breakDriveCount(computerSection(panel), Miscount::DriveTakenOut);
     const RebuildWatch watch(panel);
-    panel.StartFolderChecked();
-    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 1, tickTimeoutMs);
+    QVERIFY(tick(panel));
+    QCOMPARE(watch.rebuilds(), 1);
     QCOMPARE(computerSection(panel)->text(0), QStringLiteral("Dieser Computer"));
     QCOMPARE(computerSection(panel)->toolTip(0), computerLabel);
 }
@@ -365,8 +351,8 @@ bool removeDrive(const QString &device)
 } // namespace
 #endif
 
-// A drive that appears while the poll runs gets its item within a tick, and loses it again
-// when it goes.
+// A drive that appears while the poll runs gets its item at the next tick, and loses it again
+// at the tick after it goes.
 void tst_ComputerSection::drivePluggedInWhilePolling()
 {
 #ifndef Q_OS_WIN
@@ -384,7 +370,9 @@ void tst_ComputerSection::drivePluggedInWhilePolling()
 
     QVERIFY(defineDrive(device, env.root() + QStringLiteral("/stick")));
     auto removeOnFailure = qScopeGuard([&] { removeDrive(device); });
-    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 1, tickTimeoutMs);
+    QVERIFY(pollRuns(panel));
+    QVERIFY(tick(panel));
+    QCOMPARE(watch.rebuilds(), 1);
     // Its folders are whatever QDir lists there: nothing at all under Wine, which defines the
     // drive but does not reach its target through it.
     QVERIFY(childPaths(computerSection(panel)).contains(drive));
@@ -392,7 +380,8 @@ void tst_ComputerSection::drivePluggedInWhilePolling()
 
     removeOnFailure.dismiss();
     QVERIFY(removeDrive(device));
-    QTRY_COMPARE_WITH_TIMEOUT(watch.rebuilds(), 2, tickTimeoutMs);
+    QVERIFY(tick(panel));
+    QCOMPARE(watch.rebuilds(), 2);
     QVERIFY(!childPaths(computerSection(panel)).contains(drive));
     verifyFreshSection(computerSection(panel));
 #endif

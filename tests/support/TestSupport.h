@@ -1,16 +1,28 @@
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 
+#include "FakeHost.h"
+#include "SandboxedHome.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QVector>
-#include <QWidget>
 
 class FileSystemView;
 class FileSystemViewForm;
+class QPushButton;
+class QSignalSpy;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// The untranslated labels of the sections, which their presses emit.
+namespace SectionLabel {
+inline const QString favorites = QStringLiteral("Favorites");
+inline const QString desktop = QStringLiteral("Desktop");
+inline const QString computer = QStringLiteral("This Computer");
+}
 
 // A fresh, private home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
 // point into a temporary folder that is removed with the object. The Desktop
@@ -36,9 +48,7 @@ public:
 
 private:
     QTemporaryDir dir;
-    QByteArray savedHome;
-    QByteArray savedConfigHome;
-    QByteArray savedRuntimeDir;
+    SandboxedHome sandbox;
 #ifdef Q_OS_WIN
     struct ShellFolder
     {
@@ -60,8 +70,14 @@ QTreeWidget *treeOf(const FileSystemView &panel);
 QTreeWidgetItem *favoritesSection(const FileSystemView &panel);
 QTreeWidgetItem *desktopSection(const FileSystemView &panel);
 QTreeWidgetItem *computerSection(const FileSystemView &panel);
+QPushButton *closeButtonOf(const FileSystemView &panel);
 QStringList childTexts(const QTreeWidgetItem *item);
 QStringList childPaths(const QTreeWidgetItem *item);
+// The texts and paths (tool tips) of the three sections.
+QStringList sectionTexts(const FileSystemView &panel);
+QStringList sectionPaths(const FileSystemView &panel);
+// The first argument of each emission the spy saw.
+QStringList spiedTexts(const QSignalSpy &spy);
 // The child whose text is text, or null.
 QTreeWidgetItem *childByText(const QTreeWidgetItem *item, const QString &text);
 
@@ -99,37 +115,25 @@ const QTimer &pollTimerOf(const FileSystemView &panel);
 // computerItem, configurePath, folderCheckTimer.
 QVector<qptrdiff> memberOffsetsOf(const FileSystemView &panel);
 
-// The names of the subfolders that the panel lists for path, in its order: directories
-// other than "." and "..", without the suffix "lnk", under QDir's default filter and sort.
+// The names of the subfolders that the panel lists for path, in its order.
 QStringList listedFolderNames(const QString &path);
 
-// The host's file view, as the panel's wiring expects it.
-class TestFileView : public QWidget
+// The build's .qm file of the panel's texts in language ("de", "fr").
+QString qmFile(const QString &language);
+
+// A translator of the panel's texts from the build's .qm file, installed for the object's lifetime.
+class ScopedTranslator
 {
-    Q_OBJECT
-
 public:
-    using QWidget::QWidget;
-    QStringList opened;
+    explicit ScopedTranslator(const QString &language);
+    ~ScopedTranslator();
+    ScopedTranslator(const ScopedTranslator &) = delete;
+    ScopedTranslator &operator=(const ScopedTranslator &) = delete;
+    bool isLoaded() const { return loaded; }
 
-signals:
-    void sglAddFavoritesItem(const QString &path);
-
-public slots:
-    void slotOpenFileDirectory(const QString &path) { opened.append(path); }
-};
-
-// The host's main window, as the panel's wiring expects it.
-class TestMainWindow : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-    int switches = 0;
-
-public slots:
-    void slotSwitchToPreviousView() { ++switches; }
+private:
+    QTranslator translator;
+    bool loaded;
 };
 
 #endif // TESTSUPPORT_H

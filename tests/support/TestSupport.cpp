@@ -2,9 +2,12 @@
 
 #include "FileSystemView.h"
 #include "GlobalClass.h"
+#include "ListingRule.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,14 +17,6 @@
 #endif
 
 namespace {
-
-void setEnv(const char *name, const QByteArray &value)
-{
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
-}
 
 // Reads a private data member through its member pointer: an explicit instantiation may
 // name private members, and the friend function carries the pointer out of it.
@@ -96,19 +91,8 @@ qptrdiff offsetIn(const FileSystemView &panel, const Member &member)
 } // namespace
 
 TestEnvironment::TestEnvironment()
-    : savedHome(qgetenv("HOME"))
-    , savedConfigHome(qgetenv("XDG_CONFIG_HOME"))
-    , savedRuntimeDir(qgetenv("XDG_RUNTIME_DIR"))
+    : sandbox(dir.path())
 {
-    QDir root(dir.path());
-    root.mkpath(QStringLiteral("home/Desktop"));
-    root.mkpath(QStringLiteral("config"));
-    root.mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", QFile::encodeName(home()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(QStringLiteral("runtime"))));
 #ifdef Q_OS_WIN
     for (const QString &name : {desktopFolderName, configFolderName}) {
         ShellFolder saved;
@@ -125,9 +109,6 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
-    setEnv("HOME", savedHome);
-    setEnv("XDG_CONFIG_HOME", savedConfigHome);
-    setEnv("XDG_RUNTIME_DIR", savedRuntimeDir);
 #ifdef Q_OS_WIN
     for (const ShellFolder &saved : qAsConst(savedShellFolders))
         restoreShellFolder(saved.name, saved.existed, saved.type, saved.data);
@@ -139,15 +120,15 @@ void TestEnvironment::moveConfigHome(const QString &folder)
 #ifdef Q_OS_WIN
     pointShellFolder(configFolderName, folder);
 #else
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    SandboxedHome::moveConfigHome(folder);
 #endif
 }
 
-bool TestEnvironment::isValid() const { return dir.isValid(); }
+bool TestEnvironment::isValid() const { return dir.isValid() && sandbox.isValid(); }
 QString TestEnvironment::root() const { return dir.path(); }
-QString TestEnvironment::home() const { return dir.filePath(QStringLiteral("home")); }
-QString TestEnvironment::desktopPath() const { return dir.filePath(QStringLiteral("home/Desktop")); }
-QString TestEnvironment::configHome() const { return dir.filePath(QStringLiteral("config")); }
+QString TestEnvironment::home() const { return sandbox.home(); }
+QString TestEnvironment::desktopPath() const { return sandbox.desktopPath(); }
+QString TestEnvironment::configHome() const { return sandbox.configHome(); }
 
 QString TestEnvironment::favoritesFile() const
 {
@@ -179,6 +160,11 @@ QTreeWidgetItem *favoritesSection(const FileSystemView &panel) { return treeOf(p
 QTreeWidgetItem *desktopSection(const FileSystemView &panel) { return treeOf(panel)->topLevelItem(1); }
 QTreeWidgetItem *computerSection(const FileSystemView &panel) { return treeOf(panel)->topLevelItem(2); }
 
+QPushButton *closeButtonOf(const FileSystemView &panel)
+{
+    return panel.findChild<QPushButton *>(QStringLiteral("pushButtonCloseDirTree"));
+}
+
 QStringList childTexts(const QTreeWidgetItem *item)
 {
     QStringList texts;
@@ -193,6 +179,17 @@ QStringList childPaths(const QTreeWidgetItem *item)
     for (int i = 0; i < item->childCount(); ++i)
         paths.append(item->child(i)->toolTip(0));
     return paths;
+}
+
+QStringList sectionTexts(const FileSystemView &panel) { return childTexts(treeOf(panel)->invisibleRootItem()); }
+QStringList sectionPaths(const FileSystemView &panel) { return childPaths(treeOf(panel)->invisibleRootItem()); }
+
+QStringList spiedTexts(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy)
+        texts.append(arguments.value(0).toString());
+    return texts;
 }
 
 QTreeWidgetItem *childByText(const QTreeWidgetItem *item, const QString &text)
@@ -268,12 +265,24 @@ QVector<qptrdiff> memberOffsetsOf(const FileSystemView &panel)
 QStringList listedFolderNames(const QString &path)
 {
     QStringList names;
-    const QFileInfoList entries = QDir(path).entryInfoList();
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (entry.isDir() && name != QLatin1String(".") && name != QLatin1String("..")
-            && entry.suffix() != QLatin1String("lnk"))
-            names.append(name);
-    }
+    const QFileInfoList entries = ListingRule::listedEntries(path);
+    for (const QFileInfo &entry : entries)
+        names.append(entry.fileName());
     return names;
+}
+
+QString qmFile(const QString &language)
+{
+    return QDir(QStringLiteral(FILESYSTEMVIEW_TRANSLATIONS_DIR))
+        .filePath(QStringLiteral("FileSystemView_%1.qm").arg(language));
+}
+
+ScopedTranslator::ScopedTranslator(const QString &language)
+    : loaded(translator.load(qmFile(language)) && QCoreApplication::installTranslator(&translator))
+{
+}
+
+ScopedTranslator::~ScopedTranslator()
+{
+    QCoreApplication::removeTranslator(&translator);
 }

@@ -1,0 +1,37 @@
+#ifndef FAKEHOST_H
+#define FAKEHOST_H
+
+#include <QStringList>
+#include <QWidget>
+
+// The host's file view, as the panel's wiring expects it: it adds favorites and records
+// the folders the panel asks it to open.
+class TestFileView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    QStringList opened;
+
+signals:
+    void sglAddFavoritesItem(const QString &path);
+
+public slots:
+    void slotOpenFileDirectory(const QString &path) { opened.append(path); }
+};
+
+// The host's main window, as the panel's wiring expects it.
+class TestMainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    int switches = 0;
+
+public slots:
+    void slotSwitchToPreviousView() { ++switches; }
+};
+
+#endif // FAKEHOST_H

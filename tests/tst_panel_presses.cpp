@@ -1,0 +1,249 @@
+// What each press emits: mouse presses on every kind of item with any button, keys that open or
+// only move, and the close button.
+
+#include "FileSystemView.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Wires the panel to fileView and shows it with the keyboard focus in its tree.
+bool showWithFocusedTree(FileSystemView &panel, TestFileView &fileView)
+{
+    panel.BindingConnectionsWithWidget(&fileView);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel))
+        return false;
+    QTreeWidget *tree = treeOf(panel);
+    tree->setFocus();
+    return QTest::qWaitFor([tree] { return tree->hasFocus(); });
+}
+
+} // namespace
+
+class tst_PanelPresses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Mouse
+    void pressEmitsPathOfRecord_data();
+    void pressEmitsPathOfRecord();
+    void pressWithAnyButton_data();
+    void pressWithAnyButton();
+    void pressesAreNeverFiltered();
+
+    // Keys
+    void keyboardNavigationEmitsNothing();
+    void openKeysEmitOncePerPress_data();
+    void openKeysEmitOncePerPress();
+
+    // Close button
+    void closeButtonEmitsOncePerClick();
+};
+
+void tst_PanelPresses::pressEmitsPathOfRecord_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("expected");
+
+    // Paths are relative to the test's root folder; "@" stands for it.
+    const QString drive = QDir::drives().value(0).absolutePath();
+    QTest::newRow("Favorites section") << QStringList{SectionLabel::favorites} << SectionLabel::favorites;
+    QTest::newRow("Desktop section") << QStringList{SectionLabel::desktop} << QStringLiteral("@/home/Desktop");
+    QTest::newRow("This Computer section") << QStringList{SectionLabel::computer} << SectionLabel::computer;
+    QTest::newRow("drive") << QStringList{SectionLabel::computer, drive} << drive;
+    QTest::newRow("favorite") << QStringList{SectionLabel::favorites, QStringLiteral("Chosen")}
+                              << QStringLiteral("@/elsewhere/Chosen");
+    QTest::newRow("folder under a favorite") << QStringList{SectionLabel::favorites, QStringLiteral("Chosen"), QStringLiteral("below")}
+                                             << QStringLiteral("@/elsewhere/Chosen/below");
+    QTest::newRow("desktop folder") << QStringList{SectionLabel::desktop, QStringLiteral("Alpha")}
+                                    << QStringLiteral("@/home/Desktop/Alpha");
+    QTest::newRow("nested folder") << QStringList{SectionLabel::desktop, QStringLiteral("Alpha"), QStringLiteral("inner")}
+                                   << QStringLiteral("@/home/Desktop/Alpha/inner");
+}
+
+void tst_PanelPresses::pressEmitsPathOfRecord()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, expected);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
+    QVERIFY(makeFolders(env.root(), {QStringLiteral("elsewhere/Chosen/below")}));
+    expected.replace(QLatin1Char('@'), env.root());
+
+    FileSystemView panel;
+    TestFileView fileView;
+    panel.BindingConnectionsWithWidget(&fileView);
+    emit fileView.sglAddFavoritesItem(QDir(env.root()).filePath(QStringLiteral("elsewhere/Chosen")));
+    panel.resize(400, 2000);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QTreeWidgetItem *item = itemByTexts(panel, texts);
+    QVERIFY2(item, qPrintable(texts.join(QLatin1Char('>'))));
+    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
+    QVERIFY(pressItem(item));
+    QCOMPARE(spiedTexts(spy), QStringList({expected}));
+    QCOMPARE(fileView.opened, QStringList({expected}));
+}
+
+void tst_PanelPresses::pressWithAnyButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left") << int(Qt::LeftButton);
+    QTest::newRow("right") << int(Qt::RightButton);
+    QTest::newRow("middle") << int(Qt::MiddleButton);
+}
+
+void tst_PanelPresses::pressWithAnyButton()
+{
+    QFETCH(int, button);
+    TestEnvironment env;
+    FileSystemView panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
+    QVERIFY(pressItem(computerSection(panel), Qt::MouseButton(button)));
+    QCOMPARE(spiedTexts(spy), QStringList({SectionLabel::computer}));
+}
+
+void tst_PanelPresses::pressesAreNeverFiltered()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Gone")}));
+    FileSystemView panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
+    QTreeWidgetItem *gone = childByText(desktopSection(panel), QStringLiteral("Gone"));
+    QVERIFY(gone);
+    const QString path = QDir(env.desktopPath()).filePath(QStringLiteral("Gone"));
+
+    QVERIFY(pressItem(gone));
+    QVERIFY(pressItem(gone));
+    QCOMPARE(treeOf(panel)->currentItem(), gone);
+    // Already current, and no longer on disk: it still emits.
+    QVERIFY(QDir(path).removeRecursively());
+    QVERIFY(pressItem(gone));
+    QCOMPARE(spiedTexts(spy), QStringList({path, path, path}));
+}
+
+void tst_PanelPresses::keyboardNavigationEmitsNothing()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
+    FileSystemView panel;
+    TestFileView fileView;
+    QVERIFY(showWithFocusedTree(panel, fileView));
+    QTreeWidget *tree = treeOf(panel);
+    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
+
+    tree->setCurrentItem(favoritesSection(panel));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem(), desktopSection(panel));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Alpha"));
+    QTest::keyClick(tree, Qt::Key_Right); // expands Alpha
+    QVERIFY(tree->currentItem()->isExpanded());
+    QTest::keyClick(tree, Qt::Key_End);
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QCOMPARE(tree->currentItem(), favoritesSection(panel));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(fileView.opened.isEmpty());
+}
+
+void tst_PanelPresses::openKeysEmitOncePerPress_data()
+{
+    QTest::addColumn<QString>("input"); // a key, or "double click"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("opened");    // emissions of the current item's path beyond its presses
+
+    QTest::newRow("Return") << "key" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Enter") << "key" << int(Qt::Key_Enter) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << "key" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Return held down") << "held" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Down moves, opens nothing") << "key" << int(Qt::Key_Down) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Space") << "key" << int(Qt::Key_Space) << int(Qt::NoModifier) << 0;
+    QTest::newRow("double click") << "double click" << 0 << 0 << 0;
+}
+
+void tst_PanelPresses::openKeysEmitOncePerPress()
+{
+    QFETCH(QString, input);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, opened);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
+    FileSystemView panel;
+    TestFileView fileView;
+    QVERIFY(showWithFocusedTree(panel, fileView));
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *alpha = childByText(desktopSection(panel), QStringLiteral("Alpha"));
+    tree->setCurrentItem(alpha);
+    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
+    QSignalSpy presses(tree, &QTreeWidget::itemPressed);
+
+    const auto keyModifiers = Qt::KeyboardModifiers(modifiers);
+    if (input == QLatin1String("double click")) {
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(alpha).center());
+    } else if (input == QLatin1String("held")) {
+        QTest::keyPress(tree, Qt::Key(key), keyModifiers);
+        QKeyEvent repeated(QEvent::KeyPress, key, keyModifiers, QString(), true);
+        QApplication::sendEvent(tree, &repeated);
+        QTest::keyRelease(tree, Qt::Key(key), keyModifiers);
+    } else {
+        QTest::keyClick(tree, Qt::Key(key), keyModifiers);
+    }
+
+    // Qt may deliver the second press of a double click as the double click itself.
+    if (input == QLatin1String("double click"))
+        QVERIFY(presses.count() >= 1);
+    else
+        QCOMPARE(presses.count(), 0);
+    QStringList expected;
+    for (int i = 0; i < opened + presses.count(); ++i)
+        expected.append(QDir(env.desktopPath()).filePath(QStringLiteral("Alpha")));
+    QCOMPARE(spiedTexts(spy), expected);
+    QCOMPARE(fileView.opened, spiedTexts(spy));
+}
+
+void tst_PanelPresses::closeButtonEmitsOncePerClick()
+{
+    TestEnvironment env;
+    FileSystemView panel;
+    TestMainWindow mainWindow;
+    panel.ConnectWithMainWindow(&mainWindow);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QSignalSpy spy(&panel, &FileSystemView::sglSwitchToPreviousView);
+    QSignalSpy opened(&panel, &FileSystemView::sglOpenFileDirectory);
+
+    QPushButton *button = closeButtonOf(panel);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(mainWindow.switches, 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(mainWindow.switches, 3);
+    // A press without release is no click.
+    QTest::mousePress(button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 3);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(opened.count(), 0);
+}
+
+QTEST_MAIN(tst_PanelPresses)
+#include "tst_panel_presses.moc"

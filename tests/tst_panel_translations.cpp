@@ -1,0 +1,172 @@
+// The panel's translations: the real .qm files, tr() in the context "FileSystemView", the texts
+// a translator installed first gives, and the untranslated labels that presses emit whatever
+// the language.
+
+#include "FileSystemView.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+#include <QTreeWidget>
+
+class tst_PanelTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void realQmFilesInContextFileSystemView_data();
+    void realQmFilesInContextFileSystemView();
+    void trAndTrUtf8TranslateInContext();
+    void translatedTexts_data();
+    void translatedTexts();
+    void translatorInstalledLaterChangesNothing();
+    void pressEmitsUntranslatedLabel_data();
+    void pressEmitsUntranslatedLabel();
+};
+
+void tst_PanelTranslations::realQmFilesInContextFileSystemView_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Schreibtisch");
+    QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("Bureau");
+}
+
+void tst_PanelTranslations::realQmFilesInContextFileSystemView()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, desktop);
+    const QFileInfo file(qmFile(language));
+    QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+    QVERIFY(file.size() > 0);
+    QTranslator translator;
+    QVERIFY(translator.load(file.filePath()));
+    QVERIFY(!translator.isEmpty());
+    QCOMPARE(translator.language(), language);
+    QCOMPARE(translator.translate("FileSystemView", "Desktop"), desktop);
+    QCOMPARE(translator.translate("SomeOtherContext", "Desktop"), QString());
+}
+
+void tst_PanelTranslations::trAndTrUtf8TranslateInContext()
+{
+    QCOMPARE(FileSystemView::tr("Desktop"), SectionLabel::desktop);
+    ScopedTranslator translator(QStringLiteral("de"));
+    QVERIFY(translator.isLoaded());
+    QCOMPARE(FileSystemView::tr("Desktop"), QStringLiteral("Schreibtisch"));
+    QCOMPARE(FileSystemView::tr("This Computer", nullptr, -1), QStringLiteral("Dieser Computer"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6's Q_OBJECT declares no trUtf8.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QCOMPARE(FileSystemView::trUtf8("Desktop"), QStringLiteral("Schreibtisch"));
+    QCOMPARE(FileSystemView::trUtf8("Favorites", nullptr, -1), QStringLiteral("Favoriten"));
+    QT_WARNING_POP
+#endif
+}
+
+void tst_PanelTranslations::translatedTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("sections");
+    QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Formular") << QStringLiteral("\u00d7")
+                        << QStringList{QStringLiteral("Favoriten"), QStringLiteral("Schreibtisch"),
+                                       QStringLiteral("Dieser Computer")};
+    QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("Formulaire") << QStringLiteral("\u00d7")
+                        << QStringList{QStringLiteral("Favoris"), QStringLiteral("Bureau"),
+                                       QStringLiteral("Ce PC")};
+}
+
+void tst_PanelTranslations::translatedTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    QFETCH(QStringList, sections);
+    TestEnvironment env;
+    ScopedTranslator translator(language);
+    QVERIFY(translator.isLoaded());
+
+    FileSystemView panel;
+    TestFileView fileView;
+    panel.BindingConnectionsWithWidget(&fileView);
+    QCOMPARE(panel.windowTitle(), title);
+    QCOMPARE(closeButtonOf(panel)->text(), button);
+    QCOMPARE(sectionTexts(panel), sections);
+    QCOMPARE(sectionPaths(panel), QStringList({SectionLabel::favorites, env.desktopPath(), SectionLabel::computer}));
+}
+
+void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
+{
+    TestEnvironment env;
+    FileSystemView panel;
+    TestFileView fileView;
+    panel.BindingConnectionsWithWidget(&fileView);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    ScopedTranslator translator(QStringLiteral("de"));
+    QVERIFY(translator.isLoaded());
+    QCoreApplication::processEvents(); // delivers the LanguageChange events
+    QCOMPARE(FileSystemView::tr("Desktop"), QStringLiteral("Schreibtisch"));
+
+    QCOMPARE(panel.windowTitle(), QStringLiteral("Form"));
+    QCOMPARE(closeButtonOf(panel)->text(), QStringLiteral("X"));
+    QCOMPARE(sectionTexts(panel), QStringList({SectionLabel::favorites, SectionLabel::desktop, SectionLabel::computer}));
+    QCOMPARE(sectionPaths(panel), QStringList({SectionLabel::favorites, env.desktopPath(), SectionLabel::computer}));
+    QVERIFY(pressItem(favoritesSection(panel)));
+    QVERIFY(pressItem(computerSection(panel)));
+    QCOMPARE(fileView.opened, QStringList({SectionLabel::favorites, SectionLabel::computer}));
+}
+
+void tst_PanelTranslations::pressEmitsUntranslatedLabel_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<bool>("onDrive"); // the section's first drive rather than the section
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("emitted"); // "@" stands for the Desktop's path
+
+    const QString drive = QDir::drives().value(0).absolutePath();
+    QTest::newRow("de: Favorites") << "de" << 0 << false << "Favoriten" << SectionLabel::favorites;
+    QTest::newRow("de: Desktop") << "de" << 1 << false << "Schreibtisch" << "@";
+    QTest::newRow("de: This Computer") << "de" << 2 << false << "Dieser Computer" << SectionLabel::computer;
+    QTest::newRow("de: drive") << "de" << 2 << true << "Dieser Computer" << drive;
+    QTest::newRow("fr: Favorites") << "fr" << 0 << false << "Favoris" << SectionLabel::favorites;
+    QTest::newRow("fr: Desktop") << "fr" << 1 << false << "Bureau" << "@";
+    QTest::newRow("fr: This Computer") << "fr" << 2 << false << "Ce PC" << SectionLabel::computer;
+}
+
+void tst_PanelTranslations::pressEmitsUntranslatedLabel()
+{
+    QFETCH(QString, language);
+    QFETCH(int, section);
+    QFETCH(bool, onDrive);
+    QFETCH(QString, shown);
+    QFETCH(QString, emitted);
+    TestEnvironment env;
+    ScopedTranslator translator(language);
+    QVERIFY(translator.isLoaded());
+    emitted.replace(QLatin1Char('@'), env.desktopPath());
+
+    FileSystemView panel;
+    TestFileView fileView;
+    panel.BindingConnectionsWithWidget(&fileView);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTreeWidgetItem *item = treeOf(panel)->topLevelItem(section);
+    QCOMPARE(item->text(0), shown);
+    if (onDrive)
+        item = item->child(0);
+
+    QVERIFY(pressItem(item));
+    QCOMPARE(fileView.opened, QStringList({emitted}));
+}
+
+QTEST_MAIN(tst_PanelTranslations)
+#include "tst_panel_translations.moc"
