@@ -1,5 +1,7 @@
 #include "Baselines.h"
 
+#include "ListingRule.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -54,22 +56,13 @@ std::string childPath(const std::string &folder, const std::string &name)
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
-bool isListedFolder(const QFileInfo &entry)
-{
-    const QString name = entry.fileName();
-    return entry.isDir() && name != QLatin1String(".") && name != QLatin1String("..")
-        && entry.suffix() != QLatin1String("lnk");
-}
-
 // The (name, path) pairs an item would take, so that the work is the panel's.
 QVector<QPair<QString, QString>> qdirFolders(const QString &folder)
 {
     QVector<QPair<QString, QString>> found;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::NoFilter, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
-        if (isListedFolder(entry))
-            found.append({entry.fileName(), entry.absoluteFilePath()});
-    }
+    const QFileInfoList entries = ListingRule::listedEntries(folder);
+    for (const QFileInfo &entry : entries)
+        found.append({entry.fileName(), entry.absoluteFilePath()});
     return found;
 }
 

@@ -59,16 +59,11 @@ bool makeFolderWith(const QByteArray &path, int folders, int files)
 } // namespace
 
 Fixture::Fixture()
+    : sandbox(dir.filePath(QStringLiteral("sandbox")))
 {
-    if (!dir.isValid())
+    if (!dir.isValid() || !sandbox.isValid())
         return;
     const QDir root(dir.path());
-    root.mkpath(QStringLiteral("home"));
-    root.mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(path(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path(QStringLiteral("runtime"))));
 
     const QByteArray wideRoot = QFile::encodeName(wide());
     const QByteArray hugeRoot = QFile::encodeName(huge());
@@ -84,7 +79,7 @@ Fixture::Fixture()
 
 void Fixture::use(Config config) const
 {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome(config)));
+    SandboxedHome::moveConfigHome(configHome(config));
 }
 
 void Fixture::forgetFavorites() const

@@ -1,12 +1,14 @@
 #ifndef FIXTURE_H
 #define FIXTURE_H
 
+#include "SandboxedHome.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
 // The folders and configurations the benchmark reads, made in a temporary folder that is
-// removed with the object. HOME and XDG_RUNTIME_DIR point into it from construction on, and
-// each case selects its XDG_CONFIG_HOME with use(), so the real home is never read.
+// removed with the object. A sandboxed home lies in it from construction on, and each case
+// selects its XDG_CONFIG_HOME with use(), so the real home is never read.
 class Fixture
 {
 public:
@@ -35,6 +37,7 @@ private:
     bool makeFavorites();
 
     QTemporaryDir dir;
+    SandboxedHome sandbox;
     QStringList favoriteFolders;
     bool valid = false;
 };

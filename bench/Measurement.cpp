@@ -1,10 +1,9 @@
 #include "Measurement.h"
 
-#include <QFile>
+#include "ResidentSize.h"
 
 #include <algorithm>
 #include <malloc.h>
-#include <unistd.h>
 
 double median(QVector<double> values)
 {
@@ -15,14 +14,10 @@ double median(QVector<double> values)
     return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
-qint64 residentBytes()
+qint64 settledResidentBytes()
 {
     malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    return residentBytes();
 }
 
 double elapsedMs(const QElapsedTimer &timer)

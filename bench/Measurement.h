@@ -16,7 +16,7 @@ struct Run
 
 double median(QVector<double> values);
 // The resident set of the process after returning freed heap memory to the system.
-qint64 residentBytes();
+qint64 settledResidentBytes();
 double elapsedMs(const QElapsedTimer &timer);
 
 #endif // MEASUREMENT_H

@@ -1,5 +1,6 @@
 #include "PanelCases.h"
 
+#include "FakeHost.h"
 #include "Fixture.h"
 #include "FileSystemView.h"
 
@@ -8,18 +9,6 @@
 #include <memory>
 
 namespace {
-
-// The host's file view, as BindingConnectionsWithWidget expects it.
-class FileView : public QWidget
-{
-    Q_OBJECT
-
-signals:
-    void sglAddFavoritesItem(const QString &path);
-
-public slots:
-    void slotOpenFileDirectory(const QString &) {}
-};
 
 enum Section { FavoritesSection, DesktopSection, ComputerSection };
 
@@ -69,9 +58,9 @@ namespace PanelCases {
 Run constructWithWideDesktop(const Fixture &fixture, double *bytesPerItem)
 {
     Run run;
-    const qint64 before = residentBytes();
+    const qint64 before = settledResidentBytes();
     const std::unique_ptr<FileSystemView> panel = newPanel(fixture, Fixture::DesktopIsWide, &run);
-    *bytesPerItem = double(residentBytes() - before) / treeItems(*panel);
+    *bytesPerItem = double(settledResidentBytes() - before) / treeItems(*panel);
     run.folders = descendants(section(*panel, DesktopSection))
         + listedBelowChildren(section(*panel, ComputerSection));
     return run;
@@ -105,7 +94,7 @@ Run addAndExpandHugeFavorite(const Fixture &fixture)
 {
     fixture.forgetFavorites();
     const std::unique_ptr<FileSystemView> panel = newPanel(fixture, Fixture::NoFavorites, nullptr);
-    FileView fileView;
+    TestFileView fileView;
     panel->BindingConnectionsWithWidget(&fileView);
     QTreeWidgetItem *favorites = section(*panel, FavoritesSection);
 
@@ -121,5 +110,3 @@ Run addAndExpandHugeFavorite(const Fixture &fixture)
 }
 
 } // namespace PanelCases
-
-#include "PanelCases.moc"

@@ -3,6 +3,7 @@
 
 #include "Baselines.h"
 #include "Fixture.h"
+#include "ListingRule.h"
 #include "PanelCases.h"
 
 #include <QApplication>
@@ -47,11 +48,9 @@ QString loadAverage()
 QStringList listedChildren(const QString &folder)
 {
     QStringList paths;
-    const QFileInfoList entries = QDir(folder).entryInfoList();
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.fileName().startsWith(QLatin1Char('.')) && entry.suffix() != QLatin1String("lnk"))
-            paths.append(entry.absoluteFilePath());
-    }
+    const QFileInfoList entries = ListingRule::listedEntries(folder);
+    for (const QFileInfo &entry : entries)
+        paths.append(entry.absoluteFilePath());
     return paths;
 }
 

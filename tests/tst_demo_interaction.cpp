@@ -70,13 +70,6 @@ bool showWindow(MainWindow &window)
     return QTest::qWaitForWindowActive(&window);
 }
 
-void pressItem(const FileSystemView &panel, QTreeWidgetItem *item)
-{
-    QTreeWidget *tree = treeOf(panel);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-}
-
 // The demo's path bar writes Qt's home folder as "~". That is HOME on Unix, which the test's
 // environment moves, but the user's profile on Windows, which it cannot move: there the sandbox
 // lies below it (or outside it), and the expectations are made relative to it.
@@ -179,7 +172,7 @@ void tst_DemoInteraction::pressedFolderIsShown()
     QVERIFY(showWindow(f.window));
     QCOMPARE(f.window.fileView()->currentPath(), f.env.home());
 
-    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
+    QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
 
     QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
     QCOMPARE(f.pathBar()->text(), barText(f.alphaPath()));
@@ -203,7 +196,7 @@ void tst_DemoInteraction::addShownFolderToFavorites()
     Fixture f;
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(showWindow(f.window));
-    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
+    QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
     QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
     QSignalSpy added(f.window.fileView(), &FileView::sglAddFavoritesItem);
     QAction *action = f.window.fileView()->addFavoritesAction();
@@ -299,7 +292,7 @@ void tst_DemoInteraction::contextMenuAddsTheFolderUnderThePointer()
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(makeFile(f.alphaPath() + QStringLiteral("/notes.txt")));
     QVERIFY(showWindow(f.window));
-    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
+    QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
     QTRY_COMPARE(shownNames(f.fileList()), QStringList({"inner", "notes.txt"}));
     const QPoint spot = row.isEmpty() ? QPoint() : rowCentre(f.fileList(), row);
     QVERIFY(row.isEmpty() || !spot.isNull());
@@ -332,7 +325,7 @@ void tst_DemoInteraction::sectionLabelsOpenNoFolder()
     QVERIFY(showWindow(f.window));
     const QString startText = f.pathBar()->text();
 
-    pressItem(f.panel(), treeOf(f.panel())->topLevelItem(section));
+    QVERIFY(pressItem(treeOf(f.panel())->topLevelItem(section)));
 
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!f.window.statusBar()->currentMessage().isEmpty());
@@ -358,14 +351,14 @@ void tst_DemoInteraction::favoritesHintSaysHowToAddOne()
     QVERIFY(showWindow(f.window));
     QTreeWidgetItem *favorites = favoritesSection(f.panel());
     QCOMPARE(favorites->childCount(), 0);
-    pressItem(f.panel(), favorites);
+    QVERIFY(pressItem(favorites));
     const QString emptyHint = f.window.statusBar()->currentMessage();
     QVERIFY2(emptyHint.contains(f.window.fileView()->addFavoritesAction()->text()), qPrintable(emptyHint));
     QVERIFY(!emptyHint.contains(QStringLiteral("listed below")));
 
     f.window.fileView()->addFavoritesAction()->trigger();
     QCOMPARE(favorites->childCount(), 1);
-    pressItem(f.panel(), favorites);
+    QVERIFY(pressItem(favorites));
     QCOMPARE(f.window.statusBar()->currentMessage(),
              QStringLiteral("Favorites: press one of the folders listed below it."));
 }
@@ -386,7 +379,7 @@ void tst_DemoInteraction::reopenedFolderIsReadAnew()
 
     // Made after the folder was made again; opening it once more shows it.
     QVERIFY(makeFile(f.alphaPath() + QStringLiteral("/new.txt")));
-    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Alpha")));
+    QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
     QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
     QTRY_COMPARE(shownNames(f.fileList()), QStringList({"fresh", "new.txt"}));
     QTRY_COMPARE(f.window.statusBar()->currentMessage(), QStringLiteral("1 folder, 1 file"));
@@ -406,7 +399,7 @@ void tst_DemoInteraction::unreadableFolderIsSaidSo()
     const auto restore = qScopeGuard([&] { QFile::setPermissions(closed, QFileDevice::ReadOwner
                                                                  | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
 
-    pressItem(f.panel(), childByText(desktopSection(f.panel()), QStringLiteral("Beta")));
+    QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Beta"))));
 
     QCOMPARE(f.window.fileView()->currentPath(), closed);
     QCOMPARE(f.window.statusBar()->currentMessage(),

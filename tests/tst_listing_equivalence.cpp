@@ -6,6 +6,7 @@
 #include "FileNameCodec.h"
 #include "FileSystemView.h"
 #include "FolderListing.h"
+#include "ListingRule.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
@@ -35,13 +36,9 @@ namespace {
 QVector<ListedFolder> literalListing(const QString &path)
 {
     QVector<ListedFolder> listed;
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::NoFilter, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (entry.isDir() && name != QLatin1String(".") && name != QLatin1String("..")
-            && entry.suffix() != QLatin1String("lnk"))
-            listed.append({name, entry.absoluteFilePath()});
-    }
+    const QFileInfoList entries = ListingRule::listedEntries(path);
+    for (const QFileInfo &entry : entries)
+        listed.append({entry.fileName(), entry.absoluteFilePath()});
     return listed;
 }
 
