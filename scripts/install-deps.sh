@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whichever of the given Debian packages are missing (the
 # build's own set when none are given). Needs root or sudo only when something is missing.
+# Where there is no dpkg or apt-get, it names what to install and leaves that to you.
 set -euo pipefail
 
 packages=("$@")
@@ -9,11 +10,23 @@ if [ ${#packages[@]} -eq 0 ]; then
               qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev)
 fi
 
+if ! command -v dpkg-query >/dev/null; then
+    echo "install-deps.sh: no dpkg here, so nothing was checked or installed. Install, with your" \
+         "system's package manager, the equivalents of these Debian packages: ${packages[*]}" >&2
+    exit 0
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+    echo "install-deps.sh: these packages are missing and there is no apt-get to install them:" \
+         "${missing[*]}. Install them with your package manager, then run this again." >&2
+    exit 1
+fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -2,14 +2,30 @@
 # Builds the project and runs its test suite headless against Qt 5 and against Qt 6 (whose
 # build is also installed beside the Qt 5 one and shares its favorites file), then runs both
 # suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the favorites
-# file with each for FUZZ_SECONDS (60 by default), then cross-builds the Qt 5 suite for Windows
-# and runs it under Wine. Exits non-zero on any failure or sanitizer report, and prints the time
-# each pass took.
+# file with each for FUZZ_SECONDS (60 by default; 0 skips the fuzzer), then cross-builds the Qt 5
+# suite for Windows and runs it under Wine. Exits non-zero on any failure or sanitizer report,
+# and prints the time each pass took. This is what CI runs.
+#
+# --quick [CTest arguments]: the edit-build-test loop instead. Only the Qt 5 suite, built
+# incrementally in build/tests; the arguments go to CTest, as -R tst_panel_presses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
 jobs=${JOBS:-$(nproc)}
+if [ "${1:-}" = --quick ]; then
+    shift
+    [ -f build/tests/CMakeCache.txt ] || cmake -S . -B build/tests -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build/tests --parallel "$jobs"
+    exec env QT_QPA_PLATFORM=offscreen ctest --test-dir build/tests --output-on-failure --parallel "$jobs" "$@"
+fi
+
+fuzz_seconds=${FUZZ_SECONDS:-60}
+if ! [ "$fuzz_seconds" -ge 0 ] 2>/dev/null; then
+    echo "run-tests.sh: FUZZ_SECONDS must be a whole number of seconds, 0 to skip the fuzzer, not '$fuzz_seconds'" >&2
+    exit 2
+fi
+
+scripts/install-deps.sh
 started=$SECONDS
 passed() {
     echo "run-tests: $1 took $((SECONDS - started)) s"
@@ -42,9 +58,13 @@ passed "the sanitized Qt 5 suite"
 suite build/sanitize-qt6 -DFILESYSTEMVIEW_SANITIZE=ON -DFILESYSTEMVIEW_QT_MAJOR_VERSION=6
 passed "the sanitized Qt 6 suite"
 
-JOBS=$jobs scripts/run-fuzz.sh "${FUZZ_SECONDS:-60}"
-passed "the fuzzer on Qt 5"
-JOBS=$jobs FUZZ_QT_MAJOR=6 scripts/run-fuzz.sh "${FUZZ_SECONDS:-60}"
-passed "the fuzzer on Qt 6"
+if [ "$fuzz_seconds" -eq 0 ]; then
+    echo "run-tests: FUZZ_SECONDS=0, the fuzzer is skipped"
+else
+    JOBS=$jobs scripts/run-fuzz.sh "$fuzz_seconds"
+    passed "the fuzzer on Qt 5"
+    JOBS=$jobs FUZZ_QT_MAJOR=6 scripts/run-fuzz.sh "$fuzz_seconds"
+    passed "the fuzzer on Qt 6"
+fi
 JOBS=$jobs scripts/run-windows-tests.sh
 passed "the Windows suite under Wine"
