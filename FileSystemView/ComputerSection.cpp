@@ -1,5 +1,5 @@
 #include "FileSystemView.h"
-#include "FileSystemViewForm.h"
+#include "FileSystemViewForm_p.h"
 #include "ItemKinds.h"
 #include "ItemLabel.h"
 

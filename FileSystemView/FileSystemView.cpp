@@ -1,6 +1,6 @@
 #include "FileSystemView.h"
-#include "FileSystemViewForm.h"
-#include "TreeKeyFilter.h"
+#include "FileSystemViewForm_p.h"
+#include "TreeKeyFilter_p.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "FileSystemViewForm.h"
+#include "FileSystemViewForm_p.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

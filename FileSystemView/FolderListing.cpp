@@ -1,4 +1,4 @@
-#include "FolderListing.h"
+#include "FolderListing_p.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // builds no QFileInfo, leaves files undecoded and sorts only the folders. Other Unix systems
 // hide entries by file flags as well or report no entry types, so they keep Qt's reading.
 
-#include "FolderListing.h"
+#include "FolderListing_p.h"
 
 #include <QFile>
 #include <QStringBuilder>
@@ -21,6 +21,7 @@
 
 namespace {
 
+using FolderListing::ListedFolder;
 using FolderListing::shortcutSuffix;
 
 // QDir's entries are "<folder>/<name>", and their absoluteFilePath() is that path unchanged

@@ -1,6 +1,6 @@
 #include "FileSystemView.h"
-#include "FileSystemViewForm.h"
-#include "FolderListing.h"
+#include "FileSystemViewForm_p.h"
+#include "FolderListing_p.h"
 #include "ItemKinds.h"
 
 #include <QCoreApplication>
@@ -9,10 +9,9 @@
 #include <QStandardPaths>
 #include <QTreeWidget>
 
-namespace {
+using FolderListing::ListedFolder;
 
-const QLatin1String iconPrefix(":/iconEx/fileSystem/");
-const QLatin1String iconSuffix(".png");
+namespace {
 
 QHash<QString, QIcon> &sharedIcons()
 {
@@ -33,7 +32,7 @@ QIcon kindIcon(const QString &kind)
     const auto found = icons.constFind(kind);
     if (found != icons.cend())
         return *found;
-    const QIcon icon(iconPrefix + kind + iconSuffix);
+    const QIcon icon(ItemKind::iconPath(kind));
     // Not kept while the host's resources are missing: it may register them later.
     if (icon.isNull())
         return icon;

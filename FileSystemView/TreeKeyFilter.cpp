@@ -1,4 +1,4 @@
-#include "TreeKeyFilter.h"
+#include "TreeKeyFilter_p.h"
 
 #include <QKeyEvent>
 #include <QPersistentModelIndex>

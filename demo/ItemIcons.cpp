@@ -1,10 +1,12 @@
 #include "ItemIcons.h"
 
+#include "ItemKinds.h"
+
 #include <QFileInfo>
 
 QIcon itemIcon(const QString &kind)
 {
-    return QIcon(QStringLiteral(":/iconEx/fileSystem/") + kind + QStringLiteral(".png"));
+    return QIcon(ItemKind::iconPath(kind));
 }
 
 ItemIconProvider::ItemIconProvider()

@@ -5,7 +5,8 @@
 
 #include "FileNameCodec.h"
 #include "FileSystemView.h"
-#include "FolderListing.h"
+#include "FolderListing_p.h"
+#include "ItemKinds.h"
 #include "ListingRule.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
@@ -29,6 +30,8 @@
 
 #include <climits>
 #include <cstring>
+
+using FolderListing::ListedFolder;
 
 namespace {
 
@@ -370,7 +373,7 @@ void tst_ListingEquivalence::folderItemsSameAsItemsMadeAttributeByAttribute()
 {
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"beta/inner", "Alpha/one", "Alpha/two", "gamma"}));
-    const QIcon folderIcon(QStringLiteral(":/iconEx/fileSystem/folder.png"));
+    const QIcon folderIcon(ItemKind::iconPath(ItemKind::folder));
     QVERIFY(!folderIcon.isNull());
 
     const FileSystemView panel;

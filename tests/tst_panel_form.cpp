@@ -4,7 +4,7 @@
 #include "FileSystemView.h"
 #include "TestSupport.h"
 
-#include "FileSystemViewForm.h"
+#include "FileSystemViewForm_p.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

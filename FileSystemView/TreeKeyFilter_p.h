@@ -1,5 +1,5 @@
-#ifndef TREEKEYFILTER_H
-#define TREEKEYFILTER_H
+#ifndef TREEKEYFILTER_P_H
+#define TREEKEYFILTER_P_H
 
 #include <QObject>
 
@@ -37,4 +37,4 @@ private:
     QTreeWidget *tree;
 };
 
-#endif // TREEKEYFILTER_H
+#endif // TREEKEYFILTER_P_H

@@ -1,5 +1,5 @@
-#ifndef FILESYSTEMVIEWFORM_H
-#define FILESYSTEMVIEWFORM_H
+#ifndef FILESYSTEMVIEWFORM_P_H
+#define FILESYSTEMVIEWFORM_P_H
 
 #include <QtGlobal>
 
@@ -28,4 +28,4 @@ public:
     void retranslateForm(QWidget *panel);
 };
 
-#endif // FILESYSTEMVIEWFORM_H
+#endif // FILESYSTEMVIEWFORM_P_H

@@ -1,8 +1,10 @@
-#ifndef FOLDERLISTING_H
-#define FOLDERLISTING_H
+#ifndef FOLDERLISTING_P_H
+#define FOLDERLISTING_P_H
 
 #include <QString>
 #include <QVector>
+
+namespace FolderListing {
 
 // A subfolder as a folder item shows it: its QFileInfo::fileName() and absoluteFilePath().
 struct ListedFolder
@@ -10,8 +12,6 @@ struct ListedFolder
     QString name;
     QString path;
 };
-
-namespace FolderListing {
 
 // The suffix of shortcut files: a shortcut to a folder is never listed as one.
 const QLatin1String shortcutSuffix("lnk");
@@ -26,4 +26,4 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder);
 
 } // namespace FolderListing
 
-#endif // FOLDERLISTING_H
+#endif // FOLDERLISTING_P_H
