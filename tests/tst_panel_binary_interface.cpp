@@ -7,8 +7,8 @@
 
 #include <QFrame>
 #include <QMetaMethod>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>

@@ -2,9 +2,8 @@
 // finishes, the frame and window it is, and the poll timer it holds.
 
 #include "FileSystemView.h"
-#include "TestSupport.h"
-
 #include "FileSystemViewForm_p.h"
+#include "TestSupport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
