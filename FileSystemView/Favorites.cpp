@@ -1,15 +1,20 @@
 #include "FileSystemView.h"
+#include "FavoritesFile.h"
+#include "FavoritesFileAccess.h"
 #include "ItemKinds.h"
 
 #include "GlobalClass.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
+#include <QLockFile>
+#include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <algorithm>
-#include <memory>
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -22,19 +27,6 @@ namespace {
 
 const char favoritesLabel[] = QT_TRANSLATE_NOOP("FileSystemView", "Favorites");
 const QLatin1String configName("Favorites");
-const QLatin1String numberKey("Number");
-const QLatin1String favoriteKeyPrefix("Favorites");
-
-QString favoriteKey(int n)
-{
-    return favoriteKeyPrefix + QString::number(n);
-}
-
-std::unique_ptr<QSettings> openFavoritesFile(const QString &path)
-{
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
-}
-
 // QSettings writes under the lock file "<path>.lock", and QLockFile takes over a stale one
 // under "<path>.lock.rmlock". A writer killed between creating either and writing its
 // process id into it leaves it empty, and QLockFile waits until such a file is 30 s old:
@@ -59,22 +51,110 @@ void removeAbandonedLocks(const QString &path)
 #endif
 }
 
-// The n of every key "Favorites<n>" with 1 <= n <= count, ascending. Walking the
-// keys that exist keeps the cost bounded by the file, whatever "Number" claims.
-QVector<int> storedFavoriteNumbers(const QSettings &settings, int count)
+// Every process's panels take this lock around reading the file and writing it anew. It is
+// not QSettings' own "<file>.lock", which the save takes inside it for other QSettings writers.
+QString favoritesLockPath(const QString &path)
 {
-    QVector<int> numbers;
-    const QStringList keys = settings.childKeys();
-    for (const QString &key : keys) {
-        if (!key.startsWith(favoriteKeyPrefix))
-            continue;
-        bool isNumber = false;
-        const int n = key.midRef(favoriteKeyPrefix.size()).toInt(&isNumber);
-        if (isNumber && n >= 1 && n <= count && key == favoriteKey(n))
-            numbers.append(n);
+    return path + QLatin1String(".favorites-lock");
+}
+
+// Long enough for every other panel to finish a save; past it the host is not kept waiting and
+// the save goes ahead as it would without a lock.
+constexpr int lockTimeoutMs = 2000;
+
+QElapsedTimer startedClock()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}
+
+// Both locks for one read and write of the favorites file, taken within lockTimeoutMs together.
+class FavoritesFileGuard
+{
+public:
+    explicit FavoritesFileGuard(const QString &path)
+        : favoritesLock(favoritesLockPath(path), lockTimeoutMs)
+        , settingsLock(path + QLatin1String(".lock"))
+    {
+        removeAbandonedLocks(path);
+        settingsLock.tryLock(int(qMax<qint64>(0, lockTimeoutMs - clock.elapsed())));
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+
+private:
+    QElapsedTimer clock = startedClock();
+    FavoritesFileAccess::FileLock favoritesLock;
+    QLockFile settingsLock;
+};
+
+QStringList favoritePaths(const QTreeWidgetItem *section)
+{
+    QStringList paths;
+    paths.reserve(section->childCount());
+    for (int i = 0; i < section->childCount(); ++i)
+        paths.append(section->child(i)->toolTip(0));
+    return paths;
+}
+
+QVector<QTreeWidgetItem *> expandedBelow(QTreeWidgetItem *item)
+{
+    QVector<QTreeWidgetItem *> expanded;
+    if (item->isExpanded())
+        expanded.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        expanded += expandedBelow(item->child(i));
+    return expanded;
+}
+
+// Moves a favorite to index, its open branches open again. Taken out of the tree, the items
+// lose their expansion; restoring it must not list the branches afresh.
+void moveFavorite(QTreeWidgetItem *section, QTreeWidgetItem *favorite, int index)
+{
+    const QVector<QTreeWidgetItem *> expanded = expandedBelow(favorite);
+    section->insertChild(index, section->takeChild(section->indexOfChild(favorite)));
+    const QSignalBlocker quiet(section->treeWidget());
+    for (QTreeWidgetItem *item : expanded)
+        item->setExpanded(true);
+}
+
+// Puts the section's children in the order given, moving only those out of place.
+void arrangeFavorites(QTreeWidgetItem *section, const QVector<QTreeWidgetItem *> &order)
+{
+    for (int i = 0; i < order.size(); ++i) {
+        if (section->child(i) != order.at(i))
+            moveFavorite(section, order.at(i), i);
+    }
+}
+
+QVector<QTreeWidgetItem *> childrenOf(const QTreeWidgetItem *item)
+{
+    QVector<QTreeWidgetItem *> children;
+    children.reserve(item->childCount());
+    for (int i = 0; i < item->childCount(); ++i)
+        children.append(item->child(i));
+    return children;
+}
+
+// Brings the section to the file's order: the stored favorites first, those it lacks made by
+// newFavorite, then those only the section shows, in its order.
+void followStored(QTreeWidgetItem *section, const QStringList &stored,
+                  const std::function<QTreeWidgetItem *(const QString &)> &newFavorite)
+{
+    const QVector<QTreeWidgetItem *> shown = childrenOf(section);
+    QHash<QString, QTreeWidgetItem *> onlyShown;
+    for (QTreeWidgetItem *favorite : shown)
+        onlyShown.insert(favorite->toolTip(0), favorite);
+    QVector<QTreeWidgetItem *> order;
+    order.reserve(stored.size() + shown.size());
+    for (const QString &path : stored) {
+        QTreeWidgetItem *favorite = onlyShown.take(path);
+        order.append(favorite ? favorite : newFavorite(path));
+    }
+    for (QTreeWidgetItem *favorite : shown) {
+        if (onlyShown.contains(favorite->toolTip(0)))
+            order.append(favorite);
+    }
+    arrangeFavorites(section, order);
 }
 
 } // namespace
@@ -88,32 +168,34 @@ void FileSystemView::InitFavoritesItem()
 
 void FileSystemView::LoadFavorites()
 {
-    const QString path = GlobalClass::GetConfigurePath(configName);
-    {
-        const std::unique_ptr<QSettings> settings = openFavoritesFile(path);
-        const int count = settings->value(numberKey).toInt();
-        for (const int n : storedFavoriteNumbers(*settings, count)) {
-            const QString favorite = settings->value(favoriteKey(n)).toString();
-            if (!favorite.isEmpty())
-                slotAddFavoritesItem(favorite);
-        }
+    configurePath = GlobalClass::GetConfigurePath(configName);
+    const FavoritesFileGuard guard(configurePath);
+    const FavoritesFile file(configurePath);
+    const QStringList stored = file.favorites();
+    for (const QString &favorite : stored) {
+        favoritesItem->setExpanded(true);
+        AddChildItem(favorite, NewTreeWidgetItem(favorite, QFileInfo(favorite).fileName(),
+                                                 ItemKind::folder, favoritesItem));
     }
-    // Set only now, so that the additions above write nothing: written after each of them,
-    // the file would hold a shorter "Number" until the last one, and a crash before then
-    // would lose the favorites not yet read. One write at the end stores the same list.
-    configurePath = path;
-    if (favoritesItem->childCount() > 0)
-        SaveFavorites();
+    // Rewritten only to drop duplicates, empty entries or a wrong count: a full disk must not
+    // cost the list merely because the host started.
+    if (!stored.isEmpty())
+        file.save(stored);
 }
 
+// Applies the section's favorites to the file as it stands now, not as this panel read it:
+// others may have added favorites since, which are taken into the section and kept.
 void FileSystemView::SaveFavorites()
 {
-    removeAbandonedLocks(configurePath);
-    const std::unique_ptr<QSettings> settings = openFavoritesFile(configurePath);
-    const int count = favoritesItem->childCount();
-    settings->setValue(numberKey, count);
-    for (int i = 0; i < count; ++i)
-        settings->setValue(favoriteKey(i + 1), favoritesItem->child(i)->toolTip(0));
+    const FavoritesFileGuard guard(configurePath);
+    const FavoritesFile file(configurePath);
+    followStored(favoritesItem, file.favorites(), [this](const QString &path) {
+        QTreeWidgetItem *favorite = NewTreeWidgetItem(path, QFileInfo(path).fileName(),
+                                                      ItemKind::folder, favoritesItem);
+        AddChildItem(path, favorite);
+        return favorite;
+    });
+    file.save(favoritePaths(favoritesItem));
 }
 
 void FileSystemView::slotAddFavoritesItem(const QString &path)
@@ -131,7 +213,5 @@ void FileSystemView::slotAddFavoritesItem(const QString &path)
     QTreeWidgetItem *favorite = NewTreeWidgetItem(path, QFileInfo(path).fileName(),
                                                   ItemKind::folder, favoritesItem);
     AddChildItem(path, favorite);
-    // Empty only while LoadFavorites runs, which writes the loaded list once at its end.
-    if (!configurePath.isEmpty())
-        SaveFavorites();
+    SaveFavorites();
 }
