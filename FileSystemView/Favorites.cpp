@@ -5,7 +5,6 @@
 
 #include "GlobalClass.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -61,15 +60,12 @@ QString favoritesLockPath(const QString &path)
 // Long enough for every other panel to finish a save; past it the host is not kept waiting and
 // the save goes ahead as it would without a lock.
 constexpr int lockTimeoutMs = 2000;
+// Other QSettings writers hold their lock for a few milliseconds. A stale one that QLockFile
+// cannot take over (an empty nested ".rmlock" of a writer killed while taking one over keeps
+// it back for 30 s) must not cost every addition the whole wait.
+constexpr int settingsLockTimeoutMs = 300;
 
-QElapsedTimer startedClock()
-{
-    QElapsedTimer clock;
-    clock.start();
-    return clock;
-}
-
-// Both locks for one read and write of the favorites file, taken within lockTimeoutMs together.
+// Both locks for one read and write of the favorites file.
 class FavoritesFileGuard
 {
 public:
@@ -78,11 +74,10 @@ public:
         , settingsLock(path + QLatin1String(".lock"))
     {
         removeAbandonedLocks(path);
-        settingsLock.tryLock(int(qMax<qint64>(0, lockTimeoutMs - clock.elapsed())));
+        settingsLock.tryLock(settingsLockTimeoutMs);
     }
 
 private:
-    QElapsedTimer clock = startedClock();
     FavoritesFileAccess::FileLock favoritesLock;
     QLockFile settingsLock;
 };
