@@ -1,6 +1,7 @@
 #include "FavoritesFile.h"
 #include "FavoritesFileAccess.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -23,6 +24,15 @@ const QLatin1String favoriteKeyPrefix("Favorites");
 const QLatin1String readCopyName("read.ini");
 const QLatin1String writeCopyName("write.ini");
 const QLatin1String checkCopyName("check.ini");
+
+// QSettings syncs every file it writes to the disk, which costs more than all the rest of a save:
+// its private copies had better lie in memory, as the per-user runtime folder usually does.
+QString scratchTemplate()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    const bool usable = QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir();
+    return (usable ? runtime : QDir::tempPath()) + QLatin1String("/fsv-favorites-XXXXXX");
+}
 
 QString favoriteKey(int n)
 {
@@ -146,6 +156,7 @@ bool mayReplace(const QString &path)
 FavoritesFile::FavoritesFile(const QString &path)
     : path(path)
     , bytes(FavoritesFileAccess::readRegularFile(path, maxFileBytes))
+    , scratch(scratchTemplate())
 {
     const QString copy = scratch.filePath(readCopyName);
     if (scratch.isValid() && writeCopy(copy, bytes))
