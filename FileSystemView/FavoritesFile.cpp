@@ -140,7 +140,7 @@ bool holdsWritten(const QSettings &written, const QSettings &read, const QString
             return false;
     }
     return std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
-        return !written.contains(key) || written.value(key) == read.value(key);
+        return key.isEmpty() || !written.contains(key) || written.value(key) == read.value(key);
     });
 }
 

@@ -256,19 +256,27 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver_data()
 {
     QTest::addColumn<bool>("emptyLock");
     QTest::addColumn<bool>("emptyTakeoverLock");
+    QTest::addColumn<bool>("nestedTakeoverLock"); // the takeover lock is a finished process's, beside an empty one of its own
+    QTest::addColumn<QStringList>("leftBehind");
 
     // QSettings writes under "<file>.lock" and QLockFile takes a stale one over under
-    // "<file>.lock.rmlock": a writer killed between creating one and writing its process id
-    // into it leaves it empty.
-    QTest::newRow("empty") << true << false;
-    QTest::newRow("of a finished process") << false << false;
-    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true;
+    // "<file>.lock.rmlock", and a stale one of those under "<file>.lock.rmlock.rmlock": a
+    // writer killed between creating one and writing its process id into it leaves it empty.
+    QTest::newRow("empty") << true << false << false << QStringList();
+    QTest::newRow("of a finished process") << false << false << false << QStringList();
+    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true << false << QStringList();
+    // QLockFile would wait until the empty one is 30 s old: only the bounded wait stands.
+    QTest::newRow("of a finished process, beside an empty nested takeover lock")
+        << false << false << true
+        << QStringList({"Favorites.ini.lock", "Favorites.ini.lock.rmlock", "Favorites.ini.lock.rmlock.rmlock"});
 }
 
 void tst_FavoritesKill::abandonedLockFileIsTakenOver()
 {
     QFETCH(bool, emptyLock);
     QFETCH(bool, emptyTakeoverLock);
+    QFETCH(bool, nestedTakeoverLock);
+    QFETCH(QStringList, leftBehind);
 
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"A", "B"}));
@@ -283,6 +291,8 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver()
         + QSysInfo::machineHostName().toUtf8() + '\n';
     QVERIFY(makeFile(lock, emptyLock ? QByteArray() : holder));
     QVERIFY(!emptyTakeoverLock || makeFile(lock + QStringLiteral(".rmlock")));
+    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock"), holder));
+    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock.rmlock")));
 
     QElapsedTimer clock;
     clock.start();
@@ -294,7 +304,7 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver()
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QVERIFY(fileBytes(file).contains("\nFavorites2=" + QFile::encodeName(b) + '\n'));
-    QCOMPARE(leftovers(QFileInfo(file).absolutePath(), file), QStringList());
+    QCOMPARE(leftovers(QFileInfo(file).absolutePath(), file), leftBehind);
 }
 
 void tst_FavoritesKill::readOnlyLocationLeavesFileAsItWas_data()
