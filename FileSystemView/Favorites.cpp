@@ -161,21 +161,13 @@ void FileSystemView::InitFavoritesItem()
     LoadFavorites();
 }
 
+// Loading is a save into the empty section: it takes in the stored favorites and rewrites the
+// file only to drop duplicates, empty entries or a wrong count, so that a full disk cannot cost
+// the list merely because the host started.
 void FileSystemView::LoadFavorites()
 {
     configurePath = GlobalClass::GetConfigurePath(configName);
-    const FavoritesFileGuard guard(configurePath);
-    const FavoritesFile file(configurePath);
-    const QStringList stored = file.favorites();
-    for (const QString &favorite : stored) {
-        favoritesItem->setExpanded(true);
-        AddChildItem(favorite, NewTreeWidgetItem(favorite, QFileInfo(favorite).fileName(),
-                                                 ItemKind::folder, favoritesItem));
-    }
-    // Rewritten only to drop duplicates, empty entries or a wrong count: a full disk must not
-    // cost the list merely because the host started.
-    if (!stored.isEmpty())
-        file.save(stored);
+    SaveFavorites();
 }
 
 // Applies the section's favorites to the file as it stands now, not as this panel read it:
@@ -185,12 +177,14 @@ void FileSystemView::SaveFavorites()
     const FavoritesFileGuard guard(configurePath);
     const FavoritesFile file(configurePath);
     followStored(favoritesItem, file.favorites(), [this](const QString &path) {
+        favoritesItem->setExpanded(true);
         QTreeWidgetItem *favorite = NewTreeWidgetItem(path, QFileInfo(path).fileName(),
                                                       ItemKind::folder, favoritesItem);
         AddChildItem(path, favorite);
         return favorite;
     });
-    file.save(favoritePaths(favoritesItem));
+    if (favoritesItem->childCount() > 0)
+        file.save(favoritePaths(favoritesItem));
 }
 
 void FileSystemView::slotAddFavoritesItem(const QString &path)

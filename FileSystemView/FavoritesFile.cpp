@@ -127,21 +127,18 @@ void takeValues(const QSettings &from, QSettings &to)
 }
 #endif
 
-// Whether read holds what written wrote: a file cut short lacks its last key or part of its
-// value. Keys are compared by number only, since QSettings does not read back every odd key
-// name that it writes as it was ("/\nkey" comes back as "\nkey").
-bool holdsWritten(const QSettings &written, const QSettings &read, const QStringList &favorites)
+// Whether contents, as read, hold the favorites whole. A write cut short by a full disk ends
+// within a line, or lacks the favorites' keys when the cut fell between lines. (Other keys are
+// not compared: QSettings does not read back every odd key that it writes as it was.)
+bool holdsWhole(const QByteArray &contents, const QSettings &read, const QStringList &favorites)
 {
-    const QStringList keys = read.allKeys();
-    if (keys.size() != written.allKeys().size() || read.value(numberKey).toInt() != favorites.size())
+    if (!contents.endsWith('\n') || read.value(numberKey).toInt() != favorites.size())
         return false;
     for (int i = 0; i < favorites.size(); ++i) {
         if (read.value(favoriteKey(i + 1)).toString() != favorites.at(i))
             return false;
     }
-    return std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
-        return key.isEmpty() || !written.contains(key) || written.value(key) == read.value(key);
-    });
+    return true;
 }
 
 // Only a regular file, or a name that leads to nothing yet, is replaced; a link is written through.
@@ -194,7 +191,8 @@ QByteArray FavoritesFile::contentsWith(const QStringList &favorites) const
     // A FormatError only tells that the original did not parse cleanly; QSettings writes all the same.
     if (writer.status() == QSettings::AccessError || !QFile::rename(writeCopyPath, checkCopyPath))
         return QByteArray();
+    // Read as the next load reads it: QSettings writes raw UTF-8 after reading a byte order mark.
     const QByteArray contents = FavoritesFileAccess::readRegularFile(checkCopyPath, maxFileBytes);
-    const QSettings check(checkCopyPath, QSettings::IniFormat);
-    return check.status() != QSettings::AccessError && holdsWritten(writer, check, favorites) ? contents : QByteArray();
+    const std::unique_ptr<QSettings> check = openCopy(checkCopyPath, contents);
+    return check->status() != QSettings::AccessError && holdsWhole(contents, *check, favorites) ? contents : QByteArray();
 }
