@@ -365,9 +365,14 @@ void tst_Favorites::handWrittenNonAsciiFileLoads()
         QCOMPARE(childTexts(section), QStringList({expected}));
         QCOMPARE(childTexts(section->child(0)), QStringList({"inner"}));
     }
-    // Rewritten as it always was: in ASCII, with escapes.
     const QByteArray written = fileBytes(file);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Rewritten as the Qt 5 build always wrote it: in ASCII, with escapes.
     QVERIFY2(std::all_of(written.cbegin(), written.cend(), [](char c) { return uchar(c) < 0x80; }), written.constData());
+#else
+    // Qt 6 writes UTF-8 as it is.
+    QVERIFY2(written.contains(expected.toUtf8()), written.constData());
+#endif
     const FileSystemView reloaded;
     QCOMPARE(childPaths(favoritesSection(reloaded)), QStringList({folder}));
 }
