@@ -1,51 +1,125 @@
-#include "FavoritesLocks.h"
 #include "FileSystemView.h"
+#include "FavoritesFile.h"
+#include "FavoritesFileAccess.h"
+#include "FavoritesLocks.h"
 #include "ItemKinds.h"
 #include "ItemLabel.h"
 
 #include "GlobalClass.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
+#include <QHash>
+#include <QLockFile>
+#include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <algorithm>
-#include <memory>
+#include <functional>
+
 
 namespace {
 
 const char favoritesLabel[] = QT_TRANSLATE_NOOP("FileSystemView", "Favorites");
 const QLatin1String configName("Favorites");
-const QLatin1String numberKey("Number");
-const QLatin1String favoriteKeyPrefix("Favorites");
-
-QString favoriteKey(int n)
+// Every process's panels take this lock around reading the file and writing it anew. It is
+// not QSettings' own "<file>.lock", which the save takes inside it for other QSettings writers.
+QString favoritesLockPath(const QString &path)
 {
-    return favoriteKeyPrefix + QString::number(n);
+    return path + QLatin1String(".favorites-lock");
 }
 
-std::unique_ptr<QSettings> openFavoritesFile(const QString &path)
-{
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
-}
+// Long enough for every other panel to finish a save; past it the host is not kept waiting and
+// the save goes ahead as it would without a lock.
+constexpr int lockTimeoutMs = 2000;
+// Other QSettings writers hold their lock for a few milliseconds. A stale one that QLockFile
+// cannot take over (an empty nested ".rmlock" of a writer killed while taking one over keeps
+// it back for 30 s) must not cost every addition the whole wait.
+constexpr int settingsLockTimeoutMs = 300;
 
-// The n of every key "Favorites<n>" with 1 <= n <= count, ascending. Walking the
-// keys that exist keeps the cost bounded by the file, whatever "Number" claims.
-QVector<int> storedFavoriteNumbers(const QSettings &settings, int count)
+// Both locks for one read and write of the favorites file.
+class FavoritesFileGuard
 {
-    QVector<int> numbers;
-    const QStringList keys = settings.childKeys();
-    for (const QString &key : keys) {
-        if (!key.startsWith(favoriteKeyPrefix))
-            continue;
-        bool isNumber = false;
-        const int n = QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber);
-        if (isNumber && n >= 1 && n <= count && key == favoriteKey(n))
-            numbers.append(n);
+public:
+    explicit FavoritesFileGuard(const QString &path)
+        : favoritesLock(favoritesLockPath(path), lockTimeoutMs)
+        , settingsLock(path + QLatin1String(".lock"))
+    {
+        FavoritesLocks::removeAbandoned(path);
+        settingsLock.tryLock(settingsLockTimeoutMs);
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+
+private:
+    FavoritesFileAccess::FileLock favoritesLock;
+    QLockFile settingsLock;
+};
+
+QStringList favoritePaths(const QTreeWidgetItem *section)
+{
+    QStringList paths;
+    paths.reserve(section->childCount());
+    for (int i = 0; i < section->childCount(); ++i)
+        paths.append(section->child(i)->toolTip(0));
+    return paths;
+}
+
+QVector<QTreeWidgetItem *> expandedBelow(QTreeWidgetItem *item)
+{
+    QVector<QTreeWidgetItem *> expanded;
+    if (item->isExpanded())
+        expanded.append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        expanded += expandedBelow(item->child(i));
+    return expanded;
+}
+
+// Moves a favorite to index, its open branches open again. Taken out of the tree, the items
+// lose their expansion; restoring it must not list the branches afresh.
+void moveFavorite(QTreeWidgetItem *section, QTreeWidgetItem *favorite, int index)
+{
+    const QVector<QTreeWidgetItem *> expanded = expandedBelow(favorite);
+    section->insertChild(index, section->takeChild(section->indexOfChild(favorite)));
+    const QSignalBlocker quiet(section->treeWidget());
+    for (QTreeWidgetItem *item : expanded)
+        item->setExpanded(true);
+}
+
+// Puts the section's children in the order given, moving only those out of place.
+void arrangeFavorites(QTreeWidgetItem *section, const QVector<QTreeWidgetItem *> &order)
+{
+    for (int i = 0; i < order.size(); ++i) {
+        if (section->child(i) != order.at(i))
+            moveFavorite(section, order.at(i), i);
+    }
+}
+
+QVector<QTreeWidgetItem *> childrenOf(const QTreeWidgetItem *item)
+{
+    QVector<QTreeWidgetItem *> children;
+    children.reserve(item->childCount());
+    for (int i = 0; i < item->childCount(); ++i)
+        children.append(item->child(i));
+    return children;
+}
+
+// Brings the section to the file's order: the stored favorites first, those it lacks made by
+// newFavorite, then those only the section shows, in its order.
+void followStored(QTreeWidgetItem *section, const QStringList &stored,
+                  const std::function<QTreeWidgetItem *(const QString &)> &newFavorite)
+{
+    const QVector<QTreeWidgetItem *> shown = childrenOf(section);
+    QHash<QString, QTreeWidgetItem *> onlyShown;
+    for (QTreeWidgetItem *favorite : shown)
+        onlyShown.insert(favorite->toolTip(0), favorite);
+    QVector<QTreeWidgetItem *> order;
+    order.reserve(stored.size() + shown.size());
+    for (const QString &path : stored) {
+        QTreeWidgetItem *favorite = onlyShown.take(path);
+        order.append(favorite ? favorite : newFavorite(path));
+    }
+    for (QTreeWidgetItem *favorite : shown) {
+        if (onlyShown.contains(favorite->toolTip(0)))
+            order.append(favorite);
+    }
+    arrangeFavorites(section, order);
 }
 
 } // namespace
@@ -57,34 +131,30 @@ void FileSystemView::InitFavoritesItem()
     LoadFavorites();
 }
 
+// Loading is a save into the empty section: it takes in the stored favorites and rewrites the
+// file only to drop duplicates, empty entries or a wrong count, so that a full disk cannot cost
+// the list merely because the host started.
 void FileSystemView::LoadFavorites()
 {
-    const QString path = GlobalClass::GetConfigurePath(configName);
-    {
-        const std::unique_ptr<QSettings> settings = openFavoritesFile(path);
-        const int count = settings->value(numberKey).toInt();
-        for (const int n : storedFavoriteNumbers(*settings, count)) {
-            const QString favorite = settings->value(favoriteKey(n)).toString();
-            if (!favorite.isEmpty())
-                slotAddFavoritesItem(favorite);
-        }
-    }
-    // Set only now, so that the additions above write nothing: written after each of them,
-    // the file would hold a shorter "Number" until the last one, and a crash before then
-    // would lose the favorites not yet read. One write at the end stores the same list.
-    configurePath = path;
-    if (favoritesItem->childCount() > 0)
-        SaveFavorites();
+    configurePath = GlobalClass::GetConfigurePath(configName);
+    SaveFavorites();
 }
 
+// Applies the section's favorites to the file as it stands now, not as this panel read it:
+// others may have added favorites since, which are taken into the section and kept.
 void FileSystemView::SaveFavorites()
 {
-    FavoritesLocks::removeAbandoned(configurePath);
-    const std::unique_ptr<QSettings> settings = openFavoritesFile(configurePath);
-    const int count = favoritesItem->childCount();
-    settings->setValue(numberKey, count);
-    for (int i = 0; i < count; ++i)
-        settings->setValue(favoriteKey(i + 1), favoritesItem->child(i)->toolTip(0));
+    const FavoritesFileGuard guard(configurePath);
+    const FavoritesFile file(configurePath);
+    followStored(favoritesItem, file.favorites(), [this](const QString &path) {
+        favoritesItem->setExpanded(true);
+        QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
+                                                      ItemKind::folder, favoritesItem);
+        AddChildItem(path, favorite);
+        return favorite;
+    });
+    if (favoritesItem->childCount() > 0)
+        file.save(favoritePaths(favoritesItem));
 }
 
 void FileSystemView::slotAddFavoritesItem(const QString &path)
@@ -102,7 +172,5 @@ void FileSystemView::slotAddFavoritesItem(const QString &path)
     QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
                                                   ItemKind::folder, favoritesItem);
     AddChildItem(path, favorite);
-    // Empty only while LoadFavorites runs, which writes the loaded list once at its end.
-    if (!configurePath.isEmpty())
-        SaveFavorites();
+    SaveFavorites();
 }

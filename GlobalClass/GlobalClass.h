@@ -19,8 +19,8 @@ public:
     /*!
         Returns the path of the INI file that holds the configuration \a name:
         "<generic config>/FileSystemView/<name>.ini", where <generic config> is
-        QStandardPaths::GenericConfigLocation (on Linux $XDG_CONFIG_HOME, else
-        ~/.config; on Windows %LOCALAPPDATA%). The path is computed afresh at
+        QStandardPaths::GenericConfigLocation (on Linux $XDG_CONFIG_HOME when it
+        is an absolute path, else ~/.config; on Windows %LOCALAPPDATA%). The path is computed afresh at
         every call from the environment, so the same name in the same
         environment always gives the same file. The folder is created when it
         is missing; the file never is.

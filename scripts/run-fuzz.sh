@@ -28,10 +28,11 @@ cmake --build "$build" --target favorites_fuzzer --parallel "$jobs"
 mkdir -p "$build/corpus" "$build/artifacts"
 log="$build/fuzz.log"
 status=0
+# Absolute: the fuzzer works in its sandbox's folder while it runs an input.
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/favorites_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-        -dict=fuzz/favorites.dict -print_final_stats=1 -artifact_prefix="$build/artifacts/" \
+        -dict=fuzz/favorites.dict -print_final_stats=1 -artifact_prefix="$PWD/$build/artifacts/" \
         "$build/corpus" fuzz/corpus > "$log" 2>&1 || status=$?
 
 # libFuzzer's progress lines and recommended dictionary aside, its report and final figures.

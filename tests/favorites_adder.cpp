@@ -1,37 +1,72 @@
-// Helper of tst_favorites_kill: builds a panel over the favorites file of its environment,
-// prints "loaded <n>" with the number of favorites it loaded, and then keeps adding the
-// favorites <prefix><n+1>, <prefix><n+2>, ... through the host's signal until it is killed.
+// Helper of the favorites tests: builds a panel whose favorites file lies in the given config
+// folder, prints "loaded <n>" with the number of favorites it loaded, and then adds the
+// favorites <prefix><n+1>, <prefix><n+2>, ... through the host's signal, printing "added <path>"
+// once each is written: <count> of them, after which it prints "section" and the section's
+// paths one a line, or until it is killed.
 
 #include "FileSystemView.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
 
 namespace {
+
 // Stops a helper that nobody kills before it fills the disk.
 constexpr int maxFavorites = 100000;
-}
 
-int main(int argc, char *argv[])
+const char usage[] =
+    "usage: %s <config folder> <favorite path prefix> [<count>]\n"
+    "Adds favorites to the favorites file below <config folder>, which must be an existing\n"
+    "absolute folder made for a test (it stands for XDG_CONFIG_HOME): <count> of them, or until\n"
+    "the process is killed.\n";
+
+int add(const QString &prefix, int count)
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <favorite path prefix>\n", argv[0]);
-        return 2;
-    }
-    const QString prefix = QString::fromLocal8Bit(argv[1]);
-
     FileSystemView panel;
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
-    int count = favoritesSection(panel)->childCount();
-    std::printf("loaded %d\n", count);
+    const QTreeWidgetItem *section = favoritesSection(panel);
+    const int loaded = section->childCount();
+    std::printf("loaded %d\n", loaded);
     std::fflush(stdout);
 
-    while (count < maxFavorites)
-        emit host.sglAddFavoritesItem(prefix + QString::number(++count));
+    for (int n = loaded + 1; n <= loaded + count; ++n) {
+        const QString favorite = prefix + QString::number(n);
+        emit host.sglAddFavoritesItem(favorite);
+        std::printf("added %s\n", favorite.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    std::printf("section\n");
+    for (const QString &path : childPaths(section))
+        std::printf("%s\n", path.toUtf8().constData());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Read before QApplication, which needs a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        std::printf(usage, argv[0]);
+        return 0;
+    }
+    bool isCount = arguments.size() == 2;
+    const int count = arguments.size() == 3 ? arguments.at(2).toInt(&isCount) : maxFavorites;
+    const QFileInfo configFolder(arguments.value(0));
+    if (!isCount || count < 0 || !configFolder.isAbsolute() || !configFolder.isDir()) {
+        std::fprintf(stderr, usage, argv[0]);
+        return 2;
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder.filePath()));
+    QApplication app(argc, argv);
+    return add(arguments.at(1), count);
 }

@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,11 +39,11 @@ QStringList underRoot(const QStringList &names, const TestEnvironment &env)
 // Every key of the file as "key=value", sorted.
 QStringList iniEntries(const QString &path)
 {
-    const QSettings settings(path, QSettings::IniFormat);
+    const StoredSettings settings(path);
     QStringList entries;
-    const QStringList keys = settings.allKeys();
+    const QStringList keys = settings->allKeys();
     for (const QString &key : keys)
-        entries.append(key + QLatin1Char('=') + settings.value(key).toString());
+        entries.append(key + QLatin1Char('=') + settings->value(key).toString());
     entries.sort();
     return entries;
 }
@@ -78,6 +78,8 @@ private slots:
     void variantsAreDistinctFavorites();
     void pathRoundTripsExactly_data();
     void pathRoundTripsExactly();
+    void handWrittenNonAsciiFileLoads_data();
+    void handWrittenNonAsciiFileLoads();
     void fileFixedAtConstruction();
     void unwritableFileKeepsFavoriteInTree();
     void pressReportsUntranslatedLabel();
@@ -331,6 +333,48 @@ void tst_Favorites::pathRoundTripsExactly()
     const QStringList expectedChildren = path == QLatin1String("/")
         ? listedFolderNames(path) : QStringList({"inner"});
     QCOMPARE(childTexts(section->child(0)), expectedChildren);
+}
+
+void tst_Favorites::handWrittenNonAsciiFileLoads_data()
+{
+    QTest::addColumn<QByteArray>("name"); // the folder's name as the file holds it
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("UTF-8") << QByteArray("\xc3\x84pfel \xe6\x97\xa5\xe6\x9c\xac") << QStringLiteral("Äpfel 日本");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QTest::newRow("Latin-1") << QByteArray("\xc4pfel \xfc") << QStringLiteral("Äpfel ü");
+    QTest::newRow("Latin-1 that looks like UTF-8 but is not") << QByteArray("\xc3\x84\xff") << QStringLiteral("Ã\u0084ÿ");
+#endif
+}
+
+void tst_Favorites::handWrittenNonAsciiFileLoads()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, expected);
+
+    TestEnvironment env;
+    const QString folder = env.root() + QLatin1Char('/') + expected;
+    QVERIFY(makeFolders(folder, {"inner"}));
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(env.root()) + '/' + name + '\n'));
+
+    {
+        const FileSystemView panel;
+        const QTreeWidgetItem *section = favoritesSection(panel);
+        QCOMPARE(childPaths(section), QStringList({folder}));
+        QCOMPARE(childTexts(section), QStringList({expected}));
+        QCOMPARE(childTexts(section->child(0)), QStringList({"inner"}));
+    }
+    const QByteArray written = fileBytes(file);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Rewritten as the Qt 5 build always wrote it: in ASCII, with escapes.
+    QVERIFY2(std::all_of(written.cbegin(), written.cend(), [](char c) { return uchar(c) < 0x80; }), written.constData());
+#else
+    // Qt 6 writes UTF-8 as it is.
+    QVERIFY2(written.contains(expected.toUtf8()), written.constData());
+#endif
+    const FileSystemView reloaded;
+    QCOMPARE(childPaths(favoritesSection(reloaded)), QStringList({folder}));
 }
 
 void tst_Favorites::fileFixedAtConstruction()

@@ -1,6 +1,6 @@
-// The favorites file under crashes and on read-only storage: a helper that keeps adding
-// favorites is killed at random moments, and after every kill the file must parse and hold
-// the list added so far; a file that cannot be written is left as it was.
+// The favorites file under crashes and on read-only storage: helpers that keep adding favorites,
+// one or several at once, are killed at random moments, and after every round the file must
+// parse and hold every favorite added so far; a file that cannot be written is left as it was.
 
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
@@ -18,6 +18,9 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QTreeWidgetItem>
+
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -76,12 +79,12 @@ QString rawTextFault(const QByteArray &bytes)
 
 struct StoredList
 {
-    int count = 0;
+    QStringList favorites;
     QString fault; // empty when the file is whole
 };
 
-// The favorites file must be whole and hold <prefix>1 ... <prefix>Number in that order.
-StoredList readStoredList(const QString &file, const QString &prefix)
+// The favorites file must be whole and hold Number distinct, non-empty favorites.
+StoredList readStoredList(const QString &file)
 {
     StoredList list;
     list.fault = rawTextFault(fileBytes(file));
@@ -93,23 +96,17 @@ StoredList readStoredList(const QString &file, const QString &prefix)
         return list;
     }
     bool isNumber = false;
-    list.count = settings.value(QStringLiteral("Number")).toString().toInt(&isNumber);
-    if (!isNumber || list.count < 1)
+    const int count = settings.value(QStringLiteral("Number")).toString().toInt(&isNumber);
+    if (!isNumber || count < 1)
         list.fault = QStringLiteral("Number is %1").arg(settings.value(QStringLiteral("Number")).toString());
-    for (int n = 1; n <= list.count && list.fault.isEmpty(); ++n) {
+    for (int n = 1; n <= count && list.fault.isEmpty(); ++n) {
         const QString value = settings.value(QStringLiteral("Favorites%1").arg(n)).toString();
-        if (value != prefix + QString::number(n))
+        if (value.isEmpty() || list.favorites.contains(value))
             list.fault = QStringLiteral("Favorites%1 is \"%2\"").arg(n).arg(value);
+        list.favorites.append(value);
     }
     return list;
 }
-
-struct KillRun
-{
-    bool loaded = false;
-    qint64 loadMs = 0; // from its start until it had loaded, when it was waited for
-    QString failure;
-};
 
 // Starts the helper without a console of its own. A console process that a parent without a
 // console starts gets one from a console host, and Wine's host of a helper killed while it
@@ -124,31 +121,81 @@ void startHelper(QProcess *process, const QStringList &arguments)
     process->start(QStringLiteral(FAVORITES_ADDER), arguments);
 }
 
-// Runs the helper and kills it delayMs later: counted from its start, or from the moment it
-// has loaded the favorites when afterLoading is set.
-KillRun runAndKill(const QString &prefix, bool afterLoading, int delayMs)
+// What is wrong with the list after a round, given the one before it and the favorites whose
+// addition an adder reported written; empty when nothing is.
+QString lostOrReordered(const QStringList &before, const QStringList &after, const QStringList &finished)
 {
-    KillRun run;
-    QProcess adder;
-    QElapsedTimer clock;
-    clock.start();
-    startHelper(&adder, {prefix});
-    if (!adder.waitForStarted()) {
-        run.failure = QStringLiteral("cannot start the helper: ") + adder.errorString();
-        return run;
+    if (after.mid(0, before.size()) != before)
+        return QStringLiteral("the earlier favorites are not kept in their order");
+    for (const QString &favorite : finished) {
+        if (!after.contains(favorite))
+            return QStringLiteral("%1 was added, but is not in the file").arg(favorite);
     }
-    if (afterLoading && !adder.waitForReadyRead(hangBoundMs))
-        run.failure = QStringLiteral("the helper did not load within %1 ms").arg(hangBoundMs);
-    run.loadMs = clock.elapsed();
-    QTest::qSleep(delayMs);
-    adder.kill();
-    // Waiting reaps it too: a dead holder of QSettings' lock file must not look alive.
-    if (!adder.waitForFinished() || adder.exitStatus() != QProcess::CrashExit)
-        run.failure += QStringLiteral("the helper was not running any more when it was killed:\n")
-            + QString::fromLocal8Bit(adder.readAllStandardError());
-    run.loaded = adder.readAllStandardOutput().startsWith("loaded");
-    return run;
+    return QString();
 }
+
+// Helpers that run at once, each with a prefix of its own, killed one after another at random.
+class AdderRound
+{
+public:
+    AdderRound(const QString &configFolder, const QString &prefix, int adders)
+    {
+        for (int i = 0; i < adders; ++i) {
+            processes.push_back(std::make_unique<QProcess>());
+            startHelper(processes.back().get(),
+                        {configFolder, prefix + QString::number(i) + QLatin1Char('-')});
+        }
+    }
+
+    // Kills each helper within delayMs of the one before, the first within delayMs of their
+    // start, or of the moment all have loaded when afterLoading is set.
+    QString runAndKill(QRandomGenerator &random, bool afterLoading, int delayMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto &adder : processes) {
+            if (!adder->waitForStarted())
+                return QStringLiteral("cannot start the helper: ") + adder->errorString();
+        }
+        for (const auto &adder : processes) {
+            if (afterLoading && !adder->waitForReadyRead(hangBoundMs))
+                return QStringLiteral("the helper did not load within %1 ms").arg(hangBoundMs);
+        }
+        loadMs = clock.elapsed();
+        for (const auto &adder : processes) {
+            QTest::qSleep(random.bounded(1, delayMs + 1));
+            adder->kill();
+        }
+        QString failure;
+        // Waiting reaps them too: a dead holder of a lock must not look alive.
+        for (const auto &adder : processes) {
+            if (!adder->waitForFinished() || adder->exitStatus() != QProcess::CrashExit)
+                failure += QStringLiteral("the helper was not running any more when it was killed:\n")
+                    + QString::fromLocal8Bit(adder->readAllStandardError());
+            collectOutput(*adder);
+        }
+        return failure;
+    }
+
+    qint64 loadMs = 0; // from the start until all had loaded, when that was waited for
+    int killedWhileLoading = 0;
+    QStringList finished; // additions that a helper reported written
+
+private:
+    void collectOutput(QProcess &adder)
+    {
+        const QList<QByteArray> lines = adder.readAllStandardOutput().split('\n');
+        if (!lines.first().startsWith("loaded"))
+            ++killedWhileLoading;
+        // The last piece is cut off or empty.
+        for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
+            if (line.startsWith("added "))
+                finished.append(QString::fromUtf8(line.mid(6)));
+        }
+    }
+
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
 
 QStringList leftovers(const QString &folder, const QString &file)
 {
@@ -186,6 +233,7 @@ class tst_FavoritesKill : public QObject
     Q_OBJECT
 
 private slots:
+    void killedWhileAddingLeavesWholeList_data();
     void killedWhileAddingLeavesWholeList();
     void abandonedLockFileIsTakenOver_data();
     void abandonedLockFileIsTakenOver();
@@ -193,64 +241,95 @@ private slots:
     void readOnlyLocationLeavesFileAsItWas();
 };
 
+void tst_FavoritesKill::killedWhileAddingLeavesWholeList_data()
+{
+    QTest::addColumn<int>("adders");
+
+    QTest::newRow("one adder") << 1;
+    QTest::newRow("three concurrent adders") << 3;
+}
+
 void tst_FavoritesKill::killedWhileAddingLeavesWholeList()
 {
+    QFETCH(int, adders);
+
     TestEnvironment env;
     QVERIFY(env.isValid());
     const QString file = env.favoritesFile();
-    const QString prefix = env.root() + QStringLiteral("/favorite");
     QRandomGenerator random(killSeed);
     qint64 loadMs = maxKillDelayMs;
-    int stored = 0;
+    QStringList stored;
     int killedWhileLoading = 0;
-    int killsThatAdded = 0;
+    int roundsThatAdded = 0;
     QElapsedTimer clock;
     clock.start();
 
-    for (int kill = 1; kill <= kills; ++kill) {
-        // Half the kills fall anywhere while it starts and loads, whatever that takes here.
+    const int rounds = kills / adders;
+    for (int round = 1; round <= rounds; ++round) {
+        // Half the rounds kill anywhere while the helpers start and load, whatever that takes here.
         const bool afterLoading = random.bounded(2) == 0;
-        const int delayMs = random.bounded(1, int(afterLoading ? maxKillDelayMs : qMax<qint64>(loadMs, 2)));
-        const KillRun run = runAndKill(prefix, afterLoading, delayMs);
-        QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+        const int delayMs = int(afterLoading ? maxKillDelayMs : qMax<qint64>(loadMs / adders, 2));
+        AdderRound run(env.configHome(), env.root() + QStringLiteral("/r%1a").arg(round), adders);
+        const QString failure = run.runAndKill(random, afterLoading, delayMs);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         if (afterLoading)
             loadMs = run.loadMs;
-        if (!run.loaded)
-            ++killedWhileLoading;
-        if (stored == 0 && !QFileInfo::exists(file))
+        killedWhileLoading += run.killedWhileLoading;
+        if (stored.isEmpty() && !QFileInfo::exists(file))
             continue;
-        const StoredList list = readStoredList(file, prefix);
-        QVERIFY2(list.fault.isEmpty(), qPrintable(QStringLiteral("after kill %1: %2").arg(kill).arg(list.fault)));
-        QVERIFY2(list.count >= stored, qPrintable(QStringLiteral("after kill %1: %2 favorites stored, %3 before")
-                                                      .arg(kill).arg(list.count).arg(stored)));
-        if (list.count > stored)
-            ++killsThatAdded;
-        stored = list.count;
+        const StoredList list = readStoredList(file);
+        QVERIFY2(list.fault.isEmpty(), qPrintable(QStringLiteral("after round %1: %2").arg(round).arg(list.fault)));
+        const QString loss = lostOrReordered(stored, list.favorites, run.finished);
+        QVERIFY2(loss.isEmpty(), qPrintable(QStringLiteral("after round %1: %2").arg(round).arg(loss)));
+        if (list.favorites.size() > stored.size())
+            ++roundsThatAdded;
+        stored = list.favorites;
     }
-    QVERIFY(stored > 0);
-    qInfo("%d kills survived in %.1f s (seed %u): %d before the panel had loaded, %d after new favorites "
-          "were written; %d favorites stored at the end, the last load took %lld ms",
-          kills, clock.elapsed() / 1000.0, killSeed, killedWhileLoading, killsThatAdded, stored, loadMs);
+    QVERIFY(!stored.isEmpty());
+    qInfo("%d kills of %d helper(s) at a time survived in %.1f s (seed %u): %d before the panel had loaded, "
+          "%d rounds wrote new favorites; %d favorites stored at the end, the last load took %lld ms",
+          rounds * adders, adders, clock.elapsed() / 1000.0, killSeed, killedWhileLoading, roundsThatAdded,
+          int(stored.size()), loadMs);
     qInfo() << "left beside the favorites file:" << leftovers(QFileInfo(file).absolutePath(), file);
+
+    // Nothing left behind holds a later panel back.
+    clock.restart();
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        const QString last = env.root() + QStringLiteral("/last");
+        emit host.sglAddFavoritesItem(last);
+        QCOMPARE(childPaths(favoritesSection(panel)), stored + QStringList(last));
+    }
+    QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 void tst_FavoritesKill::abandonedLockFileIsTakenOver_data()
 {
     QTest::addColumn<bool>("emptyLock");
     QTest::addColumn<bool>("emptyTakeoverLock");
+    QTest::addColumn<bool>("nestedTakeoverLock"); // the takeover lock is a finished process's, beside an empty one of its own
+    QTest::addColumn<QStringList>("leftBehind");
 
     // QSettings writes under "<file>.lock" and QLockFile takes a stale one over under
-    // "<file>.lock.rmlock": a writer killed between creating one and writing its process id
-    // into it leaves it empty.
-    QTest::newRow("empty") << true << false;
-    QTest::newRow("of a finished process") << false << false;
-    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true;
+    // "<file>.lock.rmlock", and a stale one of those under "<file>.lock.rmlock.rmlock": a
+    // writer killed between creating one and writing its process id into it leaves it empty.
+    QTest::newRow("empty") << true << false << false << QStringList();
+    QTest::newRow("of a finished process") << false << false << false << QStringList();
+    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true << false << QStringList();
+    // QLockFile would wait until the empty one is 30 s old: only the bounded wait stands.
+    QTest::newRow("of a finished process, beside an empty nested takeover lock")
+        << false << false << true
+        << QStringList({"Favorites.ini.lock", "Favorites.ini.lock.rmlock", "Favorites.ini.lock.rmlock.rmlock"});
 }
 
 void tst_FavoritesKill::abandonedLockFileIsTakenOver()
 {
     QFETCH(bool, emptyLock);
     QFETCH(bool, emptyTakeoverLock);
+    QFETCH(bool, nestedTakeoverLock);
+    QFETCH(QStringList, leftBehind);
 
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"A", "B"}));
@@ -265,6 +344,8 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver()
         + lockHostName().toUtf8() + '\n';
     QVERIFY(makeFile(lock, emptyLock ? QByteArray() : holder));
     QVERIFY(!emptyTakeoverLock || makeFile(lock + QStringLiteral(".rmlock")));
+    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock"), holder));
+    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock.rmlock")));
 
     QElapsedTimer clock;
     clock.start();
@@ -276,7 +357,7 @@ void tst_FavoritesKill::abandonedLockFileIsTakenOver()
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QVERIFY(fileBytes(file).contains(lineEnd + "Favorites2=" + QFile::encodeName(b) + lineEnd));
-    QCOMPARE(leftovers(QFileInfo(file).absolutePath(), file), QStringList());
+    QCOMPARE(leftovers(QFileInfo(file).absolutePath(), file), leftBehind);
 }
 
 void tst_FavoritesKill::readOnlyLocationLeavesFileAsItWas_data()

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -50,11 +52,33 @@ QStringList notIn(const QStringList &paths, const QSet<QString> &values)
     return missing;
 }
 
+void writeInPlace(const QString &path, const QStringList &favorites)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Number"), favorites.size());
+    for (int i = 0; i < favorites.size(); ++i)
+        settings.setValue(QStringLiteral("Favorites") + QString::number(i + 1), favorites.at(i));
+}
+
+// The bytes that a lone panel has always left: QSettings rewriting the file in place, for the
+// loaded list when there was one, then for the list with the addition.
+QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded, const QStringList &afterAddition)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
+    if (!makeFile(path, contents))
+        return QByteArray();
+    if (!loaded.isEmpty())
+        writeInPlace(path, loaded);
+    writeInPlace(path, afterAddition);
+    return fileBytes(path);
+}
+
 } // namespace
 
 // Replays the fuzzer's seed corpus and seeded mutations of it as favorites files: whatever the
 // file holds, the panel shows distinct favorites taken from it, writes exactly what it shows,
-// and is built in bounded time.
+// byte for byte as a lone panel always has, and is built in bounded time.
 class tst_FavoritesReplay : public QObject
 {
     Q_OBJECT
@@ -133,6 +157,9 @@ void tst_FavoritesReplay::replay()
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
     QCOMPARE(storedNumber(file), afterAddition.size());
     QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
+    // Read as UTF-8 now, such a file was read differently before.
+    if (!readsAsUtf8(contents))
+        QCOMPARE(fileBytes(file), writtenInPlace(contents, loaded, afterAddition));
 }
 
 void tst_FavoritesReplay::cleanupTestCase()

@@ -1,0 +1,288 @@
+// The favorites file where it does not behave: a full disk, something other than a regular
+// file in its place, a huge file, a very long list, and a relative XDG_CONFIG_HOME.
+
+#include "FileSystemView.h"
+#include "GlobalClass.h"
+#include "StoredFavorites.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 readLimit = 16 * 1024 * 1024;
+
+QByteArray favoritesText(const QStringList &favorites)
+{
+    QByteArray text = "[General]\nNumber=" + QByteArray::number(favorites.size()) + '\n';
+    for (int i = 0; i < favorites.size(); ++i)
+        text += "Favorites" + QByteArray::number(i + 1) + '=' + QFile::encodeName(favorites.at(i)) + '\n';
+    return text;
+}
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList paths;
+    for (int n = 1; n <= count; ++n)
+        paths.append(prefix + QString::number(n));
+    return paths;
+}
+
+// Fills the file system that holds folder up to the last page or so: a write then gets part of
+// its bytes onto the disk before it fails, which is how a file gets torn.
+bool fillUpToPage(const QString &folder)
+{
+    constexpr int page = 4096;
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(page, 'x');
+    while (filler.write(block) == page) {
+    }
+    return filler.resize(filler.size() / page * page - page);
+}
+
+// What a path is, after links and of itself: changes show that it was replaced or written.
+struct Identity
+{
+    bool operator==(const Identity &other) const
+    {
+        return isLink == other.isLink && target == other.target && mode == other.mode && size == other.size;
+    }
+    bool isLink = false;
+    QString target;
+    mode_t mode = 0;
+    off_t size = 0;
+};
+
+Identity identityOf(const QString &path)
+{
+    Identity identity;
+    const QFileInfo info(path);
+    identity.isLink = info.isSymLink();
+    identity.target = info.symLinkTarget();
+    struct stat status = {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    identity.mode = status.st_mode;
+    identity.size = status.st_size;
+    return identity;
+}
+
+} // namespace
+
+class tst_FavoritesFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fullDiskLeavesFileAsItWas_data();
+    void fullDiskLeavesFileAsItWas();
+    void unusualFileIsNeitherReadNorReplaced_data();
+    void unusualFileIsNeitherReadNorReplaced();
+    void linkedFileIsWrittenThrough();
+    void manyFavoritesLoad();
+    void relativeConfigHomeIsIgnored_data();
+    void relativeConfigHomeIsIgnored();
+};
+
+void tst_FavoritesFaults::fullDiskLeavesFileAsItWas_data()
+{
+    QTest::addColumn<bool>("duplicate"); // the file holds a duplicate, which loading drops
+    QTest::addColumn<bool>("adding");
+
+    QTest::newRow("at start") << false << false;
+    QTest::newRow("at start, with a duplicate to drop") << true << false;
+    QTest::newRow("while adding") << false << true;
+}
+
+void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
+{
+    QFETCH(bool, duplicate);
+    QFETCH(bool, adding);
+
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("cannot mount a tmpfs here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); });
+    // Some 13 KiB, more than the page left free.
+    const QStringList favorites = numbered(env.root() + QStringLiteral("/a-folder-with-a-longer-name-"), 95);
+    {
+        // As the panel writes it, so that loading it wants no rewrite.
+        QVERIFY(makeFile(file, favoritesText(favorites)));
+        const FileSystemView writer;
+    }
+    if (duplicate)
+        QVERIFY(makeFile(file, favoritesText(favorites + QStringList(favorites.first()))));
+    const QByteArray stored = fileBytes(file);
+    QVERIFY(fillUpToPage(folder));
+
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QString added = env.root() + QStringLiteral("/added");
+    if (adding)
+        emit host.sglAddFavoritesItem(added);
+    const QStringList shown = adding ? favorites + QStringList(added) : favorites;
+    QCOMPARE(childPaths(favoritesSection(panel)), shown);
+    QCOMPARE(fileBytes(file), stored);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"Favorites.ini", "filler"}));
+
+    // With room again, the next addition writes the whole list.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    const QString later = env.root() + QStringLiteral("/later");
+    emit host.sglAddFavoritesItem(later);
+    QCOMPARE(storedFavorites(file, storedNumber(file)), shown + QStringList(later));
+}
+
+void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a device node") << "device";
+    QTest::newRow("link to a big file") << "big";
+    QTest::newRow("file above the read limit") << "over limit";
+    QTest::newRow("folder") << "folder";
+}
+
+void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
+{
+    QFETCH(QString, kind);
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QByteArray name = QFile::encodeName(file);
+    const QString a = env.root() + QStringLiteral("/A");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        const QString node = env.root() + QStringLiteral("/null");
+        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("cannot make a device node here (needs root)");
+        QVERIFY(QFile::link(node, file));
+    } else if (kind == QLatin1String("big")) {
+        QFile big(env.root() + QStringLiteral("/big"));
+        // Sparse: 1.5 GiB that take no room.
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.write(favoritesText({a})) > 0 && big.resize(Q_INT64_C(3) << 29));
+        big.close();
+        QVERIFY(QFile::link(big.fileName(), file));
+    } else if (kind == QLatin1String("over limit")) {
+        const QByteArray text = favoritesText({a});
+        QVERIFY(makeFile(file, text + ';' + QByteArray(int(readLimit) - text.size(), 'x') + '\n'));
+    } else {
+        QVERIFY(QDir().mkpath(file));
+    }
+    const Identity before = identityOf(file);
+
+    QElapsedTimer clock;
+    clock.start();
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    QCOMPARE(childPaths(favoritesSection(panel)), QStringList());
+    const QString b = env.root() + QStringLiteral("/B");
+    emit host.sglAddFavoritesItem(b);
+    QCOMPARE(childPaths(favoritesSection(panel)), QStringList({b}));
+    qInfo("built and added one in %lld ms", clock.elapsed());
+    QVERIFY(identityOf(file) == before);
+}
+
+void tst_FavoritesFaults::linkedFileIsWrittenThrough()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"dotfiles", "A", "B"}));
+    const QString a = env.root() + QStringLiteral("/A");
+    const QString b = env.root() + QStringLiteral("/B");
+    const QString target = env.root() + QStringLiteral("/dotfiles/Favorites.ini");
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(target, favoritesText({a})));
+    QVERIFY(QFile::link(target, file));
+
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        QCOMPARE(childPaths(favoritesSection(panel)), QStringList({a}));
+        emit host.sglAddFavoritesItem(b);
+    }
+    QCOMPARE(QFileInfo(file).symLinkTarget(), target);
+    QCOMPARE(storedFavorites(target, storedNumber(target)), QStringList({a, b}));
+}
+
+void tst_FavoritesFaults::manyFavoritesLoad()
+{
+    constexpr int count = 30000;
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    // Missing folders: the time is the favorites' own, not the listing's.
+    const QStringList favorites = numbered(env.root() + QStringLiteral("/missing"), count);
+    QVERIFY(makeFile(file, favoritesText(favorites)));
+
+    QElapsedTimer clock;
+    clock.start();
+    FileSystemView panel;
+    const qint64 loadMs = clock.elapsed();
+    QCOMPARE(childPaths(favoritesSection(panel)), favorites);
+
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QString added = env.root() + QStringLiteral("/added");
+    clock.restart();
+    emit host.sglAddFavoritesItem(added);
+    const qint64 addMs = clock.elapsed();
+    QCOMPARE(storedNumber(file), count + 1);
+    QCOMPARE(storedFavorites(file, count + 1).last(), added);
+    qInfo("%d stored favorites: loaded in %lld ms, one more added in %lld ms", count, loadMs, addMs);
+}
+
+void tst_FavoritesFaults::relativeConfigHomeIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("configHome"); // "{root}" stands for the test's folder
+    QTest::addColumn<QString>("expectedFolder"); // below the test's folder
+
+    QTest::newRow("unexpanded ~") << QByteArray("~/.config") << "home/.config";
+    QTest::newRow("relative") << QByteArray("config") << "home/.config";
+    QTest::newRow("absolute") << QByteArray("{root}/xdg") << "xdg";
+}
+
+void tst_FavoritesFaults::relativeConfigHomeIsIgnored()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expectedFolder);
+
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"elsewhere", "A"}));
+    const ScopedCurrentDir inElsewhere(env.root() + QStringLiteral("/elsewhere"));
+    QVERIFY(inElsewhere.isValid());
+    qputenv("XDG_CONFIG_HOME", configHome.replace("{root}", QFile::encodeName(env.root())));
+
+    const QString expected = env.root() + QLatin1Char('/') + expectedFolder + QStringLiteral("/FileSystemView/Favorites.ini");
+    QCOMPARE(GlobalClass::GetConfigurePath(QStringLiteral("Favorites")), expected);
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/A"));
+    }
+    QCOMPARE(storedNumber(expected), 1);
+    QCOMPARE(QDir(env.root() + QStringLiteral("/elsewhere")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+}
+
+QTEST_MAIN(tst_FavoritesFaults)
+#include "tst_favorites_faults.moc"

@@ -1,0 +1,191 @@
+// One favorites file shared by several panels: in other processes adding at the same time, in
+// one process taking turns, and a panel that started before the others added. No addition is
+// lost, and a panel's section is what the file held after its last save.
+
+#include "FileSystemView.h"
+#include "StoredFavorites.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QStringList fileFavorites(const QString &file)
+{
+    return storedFavorites(file, storedNumber(file));
+}
+
+struct AdderOutput
+{
+    QStringList added;
+    QStringList section; // after its last save
+};
+
+AdderOutput parseOutput(const QByteArray &output)
+{
+    AdderOutput parsed;
+    QStringList *target = nullptr;
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("added "))
+            parsed.added.append(QString::fromUtf8(line.mid(6)));
+        else if (line == "section")
+            target = &parsed.section;
+        else if (target && !line.isEmpty())
+            target->append(QString::fromUtf8(line));
+    }
+    return parsed;
+}
+
+// The favorites of list that start with prefix, in list order.
+QStringList withPrefix(const QStringList &list, const QString &prefix)
+{
+    QStringList matching;
+    for (const QString &path : list) {
+        if (path.startsWith(prefix))
+            matching.append(path);
+    }
+    return matching;
+}
+
+} // namespace
+
+class tst_FavoritesShared : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void processesAddingAtOnceLoseNothing_data();
+    void processesAddingAtOnceLoseNothing();
+    void panelsOfOneProcessTakeTurns();
+    void panelStartedEarlierKeepsLaterAdditions_data();
+    void panelStartedEarlierKeepsLaterAdditions();
+};
+
+void tst_FavoritesShared::processesAddingAtOnceLoseNothing_data()
+{
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("favoritesEach");
+
+    QTest::newRow("2 x 25") << 2 << 25;
+    QTest::newRow("8 x 25") << 8 << 25;
+}
+
+void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
+{
+    QFETCH(int, processes);
+    QFETCH(int, favoritesEach);
+
+    TestEnvironment env;
+    QVERIFY(env.isValid());
+    std::vector<std::unique_ptr<QProcess>> adders;
+    for (int i = 0; i < processes; ++i) {
+        adders.push_back(std::make_unique<QProcess>());
+        adders.back()->start(QStringLiteral(FAVORITES_ADDER),
+                             {env.configHome(), env.root() + QStringLiteral("/p%1-").arg(i),
+                              QString::number(favoritesEach)});
+    }
+    std::vector<AdderOutput> outputs;
+    for (const auto &adder : adders) {
+        QVERIFY(adder->waitForFinished(-1));
+        QCOMPARE(adder->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(adder->exitCode(), 0);
+        outputs.push_back(parseOutput(adder->readAllStandardOutput()));
+    }
+
+    const QStringList stored = fileFavorites(env.favoritesFile());
+    QCOMPARE(stored.size(), processes * favoritesEach);
+    QCOMPARE(QSet<QString>(stored.cbegin(), stored.cend()).size(), stored.size());
+    for (int i = 0; i < processes; ++i) {
+        const AdderOutput &output = outputs.at(i);
+        QCOMPARE(output.added.size(), favoritesEach);
+        QCOMPARE(withPrefix(stored, env.root() + QStringLiteral("/p%1-").arg(i)), output.added);
+        // Later saves only append, so what the file held after this panel's last save begins it.
+        QCOMPARE(stored.mid(0, output.section.size()), output.section);
+    }
+    qInfo("%d processes added %d favorites each at once; the file holds %d", processes, favoritesEach,
+          int(stored.size()));
+}
+
+void tst_FavoritesShared::panelsOfOneProcessTakeTurns()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"a1/sub", "a2", "a3", "b1", "b2", "b3"}));
+    const QString file = env.favoritesFile();
+    FileSystemView first;
+    FileSystemView second;
+    TestFileView firstHost;
+    TestFileView secondHost;
+    first.BindingConnectionsWithWidget(&firstHost);
+    second.BindingConnectionsWithWidget(&secondHost);
+
+    QStringList expected;
+    for (int i = 1; i <= 3; ++i) {
+        expected.append(env.root() + QStringLiteral("/a%1").arg(i));
+        emit firstHost.sglAddFavoritesItem(expected.last());
+        QCOMPARE(childPaths(favoritesSection(first)), expected);
+        QCOMPARE(fileFavorites(file), expected);
+
+        expected.append(env.root() + QStringLiteral("/b%1").arg(i));
+        emit secondHost.sglAddFavoritesItem(expected.last());
+        QCOMPARE(childPaths(favoritesSection(second)), expected);
+        QCOMPARE(fileFavorites(file), expected);
+    }
+    // What the other panel added is listed as a loaded favorite is.
+    QCOMPARE(childTexts(favoritesSection(second)->child(0)), QStringList({"sub"}));
+}
+
+void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions_data()
+{
+    QTest::addColumn<bool>("earlierAddedFirst"); // the early panel adds one before the others do
+
+    QTest::newRow("started with the others' list unseen") << false;
+    QTest::newRow("its own addition written in between") << true;
+}
+
+void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
+{
+    QFETCH(bool, earlierAddedFirst);
+
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"stored", "mine/open/deeper", "late"}));
+    const QString file = env.favoritesFile();
+    const QString stored = env.root() + QStringLiteral("/stored");
+    const QString mine = env.root() + QStringLiteral("/mine");
+    const QString late = env.root() + QStringLiteral("/late");
+    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(stored) + '\n'));
+    FileSystemView early;
+    TestFileView host;
+    early.BindingConnectionsWithWidget(&host);
+    QTreeWidgetItem *section = favoritesSection(early);
+    if (earlierAddedFirst) {
+        emit host.sglAddFavoritesItem(mine);
+        section->child(1)->setExpanded(true);
+    }
+
+    QProcess other;
+    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
+                                                  QStringLiteral("2")});
+    QVERIFY(other.waitForFinished(-1));
+    QCOMPARE(other.exitCode(), 0);
+    const QStringList others = parseOutput(other.readAllStandardOutput()).added;
+    QCOMPARE(others.size(), 2);
+
+    emit host.sglAddFavoritesItem(earlierAddedFirst ? late : mine);
+    const QStringList expected = earlierAddedFirst ? QStringList({stored, mine}) + others + QStringList(late)
+                                                   : QStringList(stored) + others + QStringList(mine);
+    QCOMPARE(childPaths(section), expected);
+    QCOMPARE(fileFavorites(file), expected);
+    // The favorite it showed keeps its item and its open branch.
+    if (earlierAddedFirst)
+        QVERIFY(section->child(1)->isExpanded());
+}
+
+QTEST_MAIN(tst_FavoritesShared)
+#include "tst_favorites_shared.moc"
