@@ -1,7 +1,7 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
-#include "ItemKinds.h"
-#include "ItemLabel.h"
+#include "ItemKinds_p.h"
+#include "ItemLabel_p.h"
 
 #include <QDir>
 #include <QFileInfo>

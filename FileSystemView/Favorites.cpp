@@ -1,9 +1,9 @@
 #include "FileSystemView.h"
-#include "FavoritesFile.h"
-#include "FavoritesFileAccess.h"
-#include "FavoritesLocks.h"
-#include "ItemKinds.h"
-#include "ItemLabel.h"
+#include "FavoritesFile_p.h"
+#include "FavoritesFileAccess_p.h"
+#include "FavoritesLocks_p.h"
+#include "ItemKinds_p.h"
+#include "ItemLabel_p.h"
 
 #include "GlobalClass.h"
 

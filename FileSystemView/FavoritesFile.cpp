@@ -1,5 +1,5 @@
-#include "FavoritesFile.h"
-#include "FavoritesFileAccess.h"
+#include "FavoritesFile_p.h"
+#include "FavoritesFileAccess_p.h"
 
 #include <QDir>
 #include <QFileInfo>

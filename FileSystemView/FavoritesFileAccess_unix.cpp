@@ -1,4 +1,4 @@
-#include "FavoritesFileAccess.h"
+#include "FavoritesFileAccess_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>

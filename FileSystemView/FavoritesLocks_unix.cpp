@@ -1,4 +1,4 @@
-#include "FavoritesLocks.h"
+#include "FavoritesLocks_p.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
 #include "FolderListing_p.h"
-#include "ItemKinds.h"
+#include "ItemKinds_p.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ItemLabel.h"
+#include "ItemLabel_p.h"
 
 #include <QFileInfo>
 

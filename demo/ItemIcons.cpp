@@ -1,6 +1,6 @@
 #include "ItemIcons.h"
 
-#include "ItemKinds.h"
+#include "ItemKinds_p.h"
 
 #include <QFileInfo>
 

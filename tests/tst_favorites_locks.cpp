@@ -1,7 +1,7 @@
 // The clean-up of abandoned settings lock files before a save: only an empty lock file that no
 // live process holds goes; a live writer's and one that names its holder stay for QLockFile.
 
-#include "FavoritesLocks.h"
+#include "FavoritesLocks_p.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 

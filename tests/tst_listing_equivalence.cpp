@@ -6,7 +6,7 @@
 #include "FileNameCodec.h"
 #include "FileSystemView.h"
 #include "FolderListing_p.h"
-#include "ItemKinds.h"
+#include "ItemKinds_p.h"
 #include "ListingRule.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"

@@ -1,5 +1,5 @@
-#ifndef ITEMLABEL_H
-#define ITEMLABEL_H
+#ifndef ITEMLABEL_P_H
+#define ITEMLABEL_P_H
 
 #include <QString>
 
@@ -11,4 +11,4 @@ QString ofPath(const QString &path);
 
 } // namespace ItemLabel
 
-#endif // ITEMLABEL_H
+#endif // ITEMLABEL_P_H

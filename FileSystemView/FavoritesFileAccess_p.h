@@ -1,5 +1,5 @@
-#ifndef FAVORITESFILEACCESS_H
-#define FAVORITESFILEACCESS_H
+#ifndef FAVORITESFILEACCESS_P_H
+#define FAVORITESFILEACCESS_P_H
 
 // The operating-system side of the favorites file: reading it without blocking and locking it
 // across processes. One implementation per platform (_unix.cpp, _win.cpp).
@@ -35,4 +35,4 @@ private:
 
 } // namespace FavoritesFileAccess
 
-#endif // FAVORITESFILEACCESS_H
+#endif // FAVORITESFILEACCESS_P_H

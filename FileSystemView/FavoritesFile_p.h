@@ -1,5 +1,5 @@
-#ifndef FAVORITESFILE_H
-#define FAVORITESFILE_H
+#ifndef FAVORITESFILE_P_H
+#define FAVORITESFILE_P_H
 
 #include <QByteArray>
 #include <QString>
@@ -33,4 +33,4 @@ private:
     QTemporaryDir scratch;
 };
 
-#endif // FAVORITESFILE_H
+#endif // FAVORITESFILE_P_H

@@ -1,5 +1,5 @@
-#ifndef ITEMKINDS_H
-#define ITEMKINDS_H
+#ifndef ITEMKINDS_P_H
+#define ITEMKINDS_P_H
 
 #include <QLatin1String>
 #include <QString>
@@ -19,4 +19,4 @@ inline QString iconPath(const QString &kind)
 }
 }
 
-#endif // ITEMKINDS_H
+#endif // ITEMKINDS_P_H

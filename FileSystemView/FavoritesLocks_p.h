@@ -1,5 +1,5 @@
-#ifndef FAVORITESLOCKS_H
-#define FAVORITESLOCKS_H
+#ifndef FAVORITESLOCKS_P_H
+#define FAVORITESLOCKS_P_H
 
 #include <QString>
 
@@ -17,4 +17,4 @@ void removeAbandoned(const QString &path);
 
 } // namespace FavoritesLocks
 
-#endif // FAVORITESLOCKS_H
+#endif // FAVORITESLOCKS_P_H
