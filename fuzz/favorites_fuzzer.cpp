@@ -1,8 +1,11 @@
 // libFuzzer target: each input becomes the favorites file of a new panel, whose host then adds
 // one favorite. A broken invariant of the favorites list aborts, as a crash does.
 
+#include "FakeHost.h"
 #include "FileSystemView.h"
 #include "GlobalClass.h"
+#include "SandboxedHome.h"
+#include "ScopedCurrentDir.h"
 #include "StoredFavorites.h"
 
 #include <QApplication>
@@ -18,22 +21,11 @@
 
 namespace {
 
-// The host's file view, as BindingConnectionsWithWidget expects it.
-class Host : public QWidget
-{
-    Q_OBJECT
-
-signals:
-    void sglAddFavoritesItem(const QString &path);
-
-public slots:
-    void slotOpenFileDirectory(const QString &) {}
-};
-
 // A private home with a tiny Desktop, and a working folder that relative favorites resolve in.
 struct Sandbox
 {
     QTemporaryDir dir;
+    SandboxedHome home{dir.path()};
     QString workFolder;
     QString addedFolder;
     QString favoritesFile;
@@ -42,13 +34,8 @@ struct Sandbox
     Sandbox()
     {
         const QDir root(dir.path());
-        for (const char *folder : {"home/Desktop/d1", "config", "runtime", "work/A/a1", "work/B", "added"})
+        for (const char *folder : {"home/Desktop/d1", "work/A/a1", "work/B", "added"})
             root.mkpath(QLatin1String(folder));
-        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(QStringLiteral("runtime"))));
         workFolder = root.filePath(QStringLiteral("work"));
         addedFolder = root.filePath(QStringLiteral("added"));
         favoritesFile = GlobalClass::GetConfigurePath(QStringLiteral("Favorites"));
@@ -101,17 +88,6 @@ void verifyWritten(const QStringList &favorites)
         qFatal("Favorites1 ... Favorites%d are not the favorites shown", int(favorites.size()));
 }
 
-// The panel runs in the sandbox's working folder; libFuzzer's own relative paths need ours back.
-class InWorkFolder
-{
-public:
-    InWorkFolder() : saved(QDir::currentPath()) { QDir::setCurrent(sandbox().workFolder); }
-    ~InWorkFolder() { QDir::setCurrent(saved); }
-
-private:
-    const QString saved;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -135,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     writeFavoritesFile(contents);
     const QSet<QString> stored = storedValues(sandbox().favoritesFile);
 
-    const InWorkFolder inWorkFolder;
+    // The panel runs in the sandbox's working folder; libFuzzer's own relative paths need ours back.
+    const ScopedCurrentDir inWorkFolder(sandbox().workFolder);
     FileSystemView panel;
     const QStringList loaded = favoritePaths(panel);
     verifyLoaded(loaded, stored);
@@ -144,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (fileBytes(sandbox().favoritesFile) != contents)
         qFatal("the file was written with no favorite loaded");
 
-    Host host;
+    TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     emit host.sglAddFavoritesItem(sandbox().addedFolder);
     if (favoritePaths(panel) != loaded + QStringList(sandbox().addedFolder))
@@ -152,5 +129,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     verifyWritten(favoritePaths(panel));
     return 0;
 }
-
-#include "favorites_fuzzer.moc"

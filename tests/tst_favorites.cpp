@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTranslator>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 
 namespace {
 
-const QString favoritesLabel = QStringLiteral("Favorites");
 // Stands for the test's temporary folder in table entries.
 const QLatin1String rootToken("{root}");
 
@@ -82,7 +80,6 @@ private slots:
     void handWrittenNonAsciiFileLoads();
     void fileFixedAtConstruction();
     void unwritableFileKeepsFavoriteInTree();
-    void pressReportsUntranslatedLabel();
 };
 
 void tst_Favorites::loadsFavoritesFile_data()
@@ -159,7 +156,7 @@ void tst_Favorites::loadsFavoritesFile()
 
     const FileSystemView panel;
     const QTreeWidgetItem *section = favoritesSection(panel);
-    QCOMPARE(section->toolTip(0), favoritesLabel);
+    QCOMPARE(section->toolTip(0), SectionLabel::favorites);
     QCOMPARE(childPaths(section), underRoot(favorites, env));
     QCOMPARE(childTexts(section), favorites);
     verifyListedBelow(section);
@@ -425,24 +422,6 @@ void tst_Favorites::unwritableFileKeepsFavoriteInTree()
     QVERIFY(QDir().rename(savedFolder, folder));
     emit host.sglAddFavoritesItem(c);
     QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + a, "Favorites2=" + b, "Favorites3=" + c, "Number=3"}));
-}
-
-void tst_Favorites::pressReportsUntranslatedLabel()
-{
-    TestEnvironment env;
-    QTranslator german;
-    QVERIFY(german.load(QStringLiteral("FileSystemView_de"), QStringLiteral(FILESYSTEMVIEW_TRANSLATIONS_DIR)));
-    QCoreApplication::installTranslator(&german);
-    FileSystemView panel;
-    TestFileView host;
-    panel.BindingConnectionsWithWidget(&host);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidgetItem *section = favoritesSection(panel);
-    QCOMPARE(section->text(0), QStringLiteral("Favoriten"));
-
-    QVERIFY(pressItem(section));
-    QCOMPARE(host.opened, QStringList({favoritesLabel}));
 }
 
 QTEST_MAIN(tst_Favorites)

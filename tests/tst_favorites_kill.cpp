@@ -1,30 +1,23 @@
-// The favorites file under crashes and on read-only storage: helpers that keep adding favorites,
-// one or several at once, are killed at random moments, and after every round the file must
-// parse and hold every favorite added so far; a file that cannot be written is left as it was.
+// The favorites file under crashes: helpers that keep adding favorites, one or several at once,
+// are killed at random moments, and after every round the file must parse and hold every
+// favorite added so far.
 
+#include "FavoritesAdder.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
-#include "Unprivileged.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSettings>
-#include <QSysInfo>
 #include <QTest>
 #include <QTreeWidgetItem>
 
 #include <memory>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
-#endif
 
 namespace {
 
@@ -36,24 +29,13 @@ constexpr int kills = 200;
 #endif
 constexpr int maxKillDelayMs = 100;
 constexpr quint32 killSeed = 7;
-// Far above what building a panel with two favorites takes: only a hang, such as waiting
-// for a lock file that cannot be made or taken over, gets there.
-constexpr qint64 hangBoundMs = 20000;
-
-// QSettings ends its lines as the platform does.
-#ifdef Q_OS_WIN
-const QByteArray lineEnd("\r\n");
-#else
-const QByteArray lineEnd("\n");
-#endif
-
 QList<QByteArray> splitLines(const QByteArray &text)
 {
     QList<QByteArray> lines;
     int from = 0;
-    for (int at = text.indexOf(lineEnd); at >= 0; at = text.indexOf(lineEnd, from)) {
+    for (int at = text.indexOf(settingsLineEnd); at >= 0; at = text.indexOf(settingsLineEnd, from)) {
         lines.append(text.mid(from, at - from));
-        from = at + lineEnd.size();
+        from = at + settingsLineEnd.size();
     }
     lines.append(text.mid(from));
     return lines;
@@ -63,11 +45,11 @@ QList<QByteArray> splitLines(const QByteArray &text)
 // lines, each ending in the platform's line end. Empty when nothing is.
 QString rawTextFault(const QByteArray &bytes)
 {
-    if (!bytes.endsWith(lineEnd))
+    if (!bytes.endsWith(settingsLineEnd))
         return QStringLiteral("the last line is cut off");
     if (bytes.contains('\0'))
         return QStringLiteral("the file holds a NUL byte");
-    const QList<QByteArray> lines = splitLines(bytes.chopped(lineEnd.size()));
+    const QList<QByteArray> lines = splitLines(bytes.chopped(settingsLineEnd.size()));
     if (lines.first() != "[General]")
         return QStringLiteral("the file does not start with [General]");
     for (const QByteArray &line : lines.mid(1)) {
@@ -108,19 +90,6 @@ StoredList readStoredList(const QString &file)
     return list;
 }
 
-// Starts the helper without a console of its own. A console process that a parent without a
-// console starts gets one from a console host, and Wine's host of a helper killed while it
-// starts can outlive it, keeping the test's output open.
-void startHelper(QProcess *process, const QStringList &arguments)
-{
-#ifdef Q_OS_WIN
-    process->setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-        args->flags = (args->flags & ~CREATE_NO_WINDOW) | DETACHED_PROCESS;
-    });
-#endif
-    process->start(QStringLiteral(FAVORITES_ADDER), arguments);
-}
-
 // What is wrong with the list after a round, given the one before it and the favorites whose
 // addition an adder reported written; empty when nothing is.
 QString lostOrReordered(const QStringList &before, const QStringList &after, const QStringList &finished)
@@ -142,7 +111,7 @@ public:
     {
         for (int i = 0; i < adders; ++i) {
             processes.push_back(std::make_unique<QProcess>());
-            startHelper(processes.back().get(),
+            startFavoritesAdder(processes.back().get(),
                         {configFolder, prefix + QString::number(i) + QLatin1Char('-')});
         }
     }
@@ -197,35 +166,6 @@ private:
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
-QStringList leftovers(const QString &folder, const QString &file)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.removeOne(QFileInfo(file).fileName());
-    return names;
-}
-
-// The machine as QLockFile names it in a lock file; only a lock of this machine's can be
-// found stale by its process id.
-QString lockHostName()
-{
-#ifdef Q_OS_WIN
-    return qEnvironmentVariable("COMPUTERNAME");
-#else
-    return QSysInfo::machineHostName();
-#endif
-}
-
-// The id of a process that has run and been reaped: the helper, which ends at once without
-// its argument.
-qint64 finishedProcessId()
-{
-    QProcess process;
-    startHelper(&process, QStringList());
-    const qint64 id = process.waitForStarted() ? process.processId() : 0;
-    process.waitForFinished();
-    return id;
-}
-
 } // namespace
 
 class tst_FavoritesKill : public QObject
@@ -235,10 +175,6 @@ class tst_FavoritesKill : public QObject
 private slots:
     void killedWhileAddingLeavesWholeList_data();
     void killedWhileAddingLeavesWholeList();
-    void abandonedLockFileIsTakenOver_data();
-    void abandonedLockFileIsTakenOver();
-    void readOnlyLocationLeavesFileAsItWas_data();
-    void readOnlyLocationLeavesFileAsItWas();
 };
 
 void tst_FavoritesKill::killedWhileAddingLeavesWholeList_data()
@@ -290,7 +226,7 @@ void tst_FavoritesKill::killedWhileAddingLeavesWholeList()
           "%d rounds wrote new favorites; %d favorites stored at the end, the last load took %lld ms",
           rounds * adders, adders, clock.elapsed() / 1000.0, killSeed, killedWhileLoading, roundsThatAdded,
           int(stored.size()), loadMs);
-    qInfo() << "left beside the favorites file:" << leftovers(QFileInfo(file).absolutePath(), file);
+    qInfo() << "left beside the favorites file:" << filesBeside(file);
 
     // Nothing left behind holds a later panel back.
     clock.restart();
@@ -303,120 +239,6 @@ void tst_FavoritesKill::killedWhileAddingLeavesWholeList()
         QCOMPARE(childPaths(favoritesSection(panel)), stored + QStringList(last));
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-}
-
-void tst_FavoritesKill::abandonedLockFileIsTakenOver_data()
-{
-    QTest::addColumn<bool>("emptyLock");
-    QTest::addColumn<bool>("emptyTakeoverLock");
-    QTest::addColumn<bool>("nestedTakeoverLock"); // the takeover lock is a finished process's, beside an empty one of its own
-    QTest::addColumn<QStringList>("leftBehind");
-
-    // QSettings writes under "<file>.lock" and QLockFile takes a stale one over under
-    // "<file>.lock.rmlock", and a stale one of those under "<file>.lock.rmlock.rmlock": a
-    // writer killed between creating one and writing its process id into it leaves it empty.
-    QTest::newRow("empty") << true << false << false << QStringList();
-    QTest::newRow("of a finished process") << false << false << false << QStringList();
-    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true << false << QStringList();
-    // QLockFile would wait until the empty one is 30 s old: only the bounded wait stands.
-    QTest::newRow("of a finished process, beside an empty nested takeover lock")
-        << false << false << true
-        << QStringList({"Favorites.ini.lock", "Favorites.ini.lock.rmlock", "Favorites.ini.lock.rmlock.rmlock"});
-}
-
-void tst_FavoritesKill::abandonedLockFileIsTakenOver()
-{
-    QFETCH(bool, emptyLock);
-    QFETCH(bool, emptyTakeoverLock);
-    QFETCH(bool, nestedTakeoverLock);
-    QFETCH(QStringList, leftBehind);
-
-    TestEnvironment env;
-    QVERIFY(makeFolders(env.root(), {"A", "B"}));
-    const QString a = env.root() + QStringLiteral("/A");
-    const QString b = env.root() + QStringLiteral("/B");
-    const QString file = env.favoritesFile();
-    const QString lock = file + QStringLiteral(".lock");
-    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
-    const qint64 finished = finishedProcessId();
-    QVERIFY(finished > 0);
-    const QByteArray holder = QByteArray::number(finished) + "\nfsv_favorites_adder\n"
-        + lockHostName().toUtf8() + '\n';
-    QVERIFY(makeFile(lock, emptyLock ? QByteArray() : holder));
-    QVERIFY(!emptyTakeoverLock || makeFile(lock + QStringLiteral(".rmlock")));
-    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock"), holder));
-    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock.rmlock")));
-
-    QElapsedTimer clock;
-    clock.start();
-    {
-        FileSystemView panel;
-        TestFileView host;
-        panel.BindingConnectionsWithWidget(&host);
-        emit host.sglAddFavoritesItem(b);
-    }
-    QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-    QVERIFY(fileBytes(file).contains(lineEnd + "Favorites2=" + QFile::encodeName(b) + lineEnd));
-    QCOMPARE(leftovers(QFileInfo(file).absolutePath(), file), leftBehind);
-}
-
-void tst_FavoritesKill::readOnlyLocationLeavesFileAsItWas_data()
-{
-    QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("fileWritable");
-    QTest::addColumn<bool>("folderWritable");
-
-    QTest::newRow("read-only file") << true << false << true;
-    // Windows has no write permission on folders: its read-only attribute on one is ignored.
-#ifndef Q_OS_WIN
-    QTest::newRow("folder without write permission") << true << true << false;
-    QTest::newRow("read-only file in a folder without write permission") << true << false << false;
-    QTest::newRow("no file, folder without write permission") << false << true << false;
-#endif
-}
-
-void tst_FavoritesKill::readOnlyLocationLeavesFileAsItWas()
-{
-    FSV_RUN_WITH_FILE_PERMISSIONS();
-    QFETCH(bool, fileExists);
-    QFETCH(bool, fileWritable);
-    QFETCH(bool, folderWritable);
-
-    TestEnvironment env;
-    QVERIFY(makeFolders(env.root(), {"A/a1", "B/b1"}));
-    const QString a = env.root() + QStringLiteral("/A");
-    const QString b = env.root() + QStringLiteral("/B");
-    const QString file = env.favoritesFile();
-    const QString folder = QFileInfo(file).absolutePath();
-    const QByteArray stored = fileExists ? "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'
-                                         : QByteArray();
-    if (fileExists)
-        QVERIFY(makeFile(file, stored));
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser;
-    const QFile::Permissions readWrite = readOnly | QFile::WriteOwner | QFile::WriteUser;
-    const QFile::Permissions searchable = QFile::ExeOwner | QFile::ExeUser;
-    // Restored before the environment removes the folder.
-    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, readWrite | searchable); });
-    QVERIFY(!fileExists || QFile::setPermissions(file, fileWritable ? readWrite : readOnly));
-    QVERIFY(QFile::setPermissions(folder, (folderWritable ? readWrite : readOnly) | searchable));
-    const QStringList before = fileExists ? QStringList({a}) : QStringList();
-
-    QElapsedTimer clock;
-    clock.start();
-    {
-        FileSystemView panel;
-        TestFileView host;
-        panel.BindingConnectionsWithWidget(&host);
-        emit host.sglAddFavoritesItem(b);
-        const QTreeWidgetItem *section = favoritesSection(panel);
-        QCOMPARE(childPaths(section), before + QStringList({b}));
-        QCOMPARE(childTexts(section->child(section->childCount() - 1)), QStringList({"b1"}));
-    }
-    QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-
-    QCOMPARE(QFileInfo::exists(file), fileExists);
-    QCOMPARE(fileBytes(file), stored);
-    QCOMPARE(leftovers(folder, file), QStringList());
 }
 
 QTEST_MAIN(tst_FavoritesKill)

@@ -1,12 +1,17 @@
-// The clean-up of abandoned settings lock files before a save: only an empty lock file that no
-// live process holds goes; a live writer's and one that names its holder stay for QLockFile.
+// Abandoned settings lock files: the clean-up before a save removes only an empty lock file
+// that no live process holds, leaving a live writer's and one that names its holder to
+// QLockFile; and a panel takes over the locks that a finished writer left, within a bound.
 
+#include "FavoritesAdder.h"
 #include "FavoritesLocks_p.h"
+#include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +60,17 @@ private:
 #endif
 };
 
+// The machine as QLockFile names it in a lock file; only a lock of this machine's can be
+// found stale by its process id.
+QString lockHostName()
+{
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("COMPUTERNAME");
+#else
+    return QSysInfo::machineHostName();
+#endif
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Holder)
@@ -66,6 +82,8 @@ class tst_FavoritesLocks : public QObject
 private slots:
     void onlyAbandonedEmptyLockIsRemoved_data();
     void onlyAbandonedEmptyLockIsRemoved();
+    void abandonedLockFileIsTakenOver_data();
+    void abandonedLockFileIsTakenOver();
 };
 
 void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved_data()
@@ -105,6 +123,61 @@ void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved()
     FavoritesLocks::removeAbandoned(file);
     QCOMPARE(QFileInfo::exists(lock), !removed);
     QCOMPARE(fileBytes(file), stored);
+}
+
+void tst_FavoritesLocks::abandonedLockFileIsTakenOver_data()
+{
+    QTest::addColumn<bool>("emptyLock");
+    QTest::addColumn<bool>("emptyTakeoverLock");
+    QTest::addColumn<bool>("nestedTakeoverLock"); // the takeover lock is a finished process's, beside an empty one of its own
+    QTest::addColumn<QStringList>("leftBehind");
+
+    // QSettings writes under "<file>.lock" and QLockFile takes a stale one over under
+    // "<file>.lock.rmlock", and a stale one of those under "<file>.lock.rmlock.rmlock": a
+    // writer killed between creating one and writing its process id into it leaves it empty.
+    QTest::newRow("empty") << true << false << false << QStringList();
+    QTest::newRow("of a finished process") << false << false << false << QStringList();
+    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true << false << QStringList();
+    // QLockFile would wait until the empty one is 30 s old: only the bounded wait stands.
+    QTest::newRow("of a finished process, beside an empty nested takeover lock")
+        << false << false << true
+        << QStringList({"Favorites.ini.lock", "Favorites.ini.lock.rmlock", "Favorites.ini.lock.rmlock.rmlock"});
+}
+
+void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
+{
+    QFETCH(bool, emptyLock);
+    QFETCH(bool, emptyTakeoverLock);
+    QFETCH(bool, nestedTakeoverLock);
+    QFETCH(QStringList, leftBehind);
+
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A", "B"}));
+    const QString a = env.root() + QStringLiteral("/A");
+    const QString b = env.root() + QStringLiteral("/B");
+    const QString file = env.favoritesFile();
+    const QString lock = file + QStringLiteral(".lock");
+    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
+    const qint64 finished = finishedProcessId();
+    QVERIFY(finished > 0);
+    const QByteArray holder = QByteArray::number(finished) + "\nfsv_favorites_adder\n"
+        + lockHostName().toUtf8() + '\n';
+    QVERIFY(makeFile(lock, emptyLock ? QByteArray() : holder));
+    QVERIFY(!emptyTakeoverLock || makeFile(lock + QStringLiteral(".rmlock")));
+    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock"), holder));
+    QVERIFY(!nestedTakeoverLock || makeFile(lock + QStringLiteral(".rmlock.rmlock")));
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        emit host.sglAddFavoritesItem(b);
+    }
+    QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY(fileBytes(file).contains(settingsLineEnd + "Favorites2=" + QFile::encodeName(b) + settingsLineEnd));
+    QCOMPARE(filesBeside(file), leftBehind);
 }
 
 QTEST_MAIN(tst_FavoritesLocks)

@@ -235,18 +235,6 @@ bool writeUserDirs(const QString &configHome, const QByteArray &contents)
     return makeFile(QDir(configHome).filePath(QStringLiteral("user-dirs.dirs")), contents);
 }
 
-ScopedCurrentDir::ScopedCurrentDir(const QString &dir)
-    : saved(QDir::currentPath())
-    , changed(QDir::setCurrent(dir))
-{
-}
-
-ScopedCurrentDir::~ScopedCurrentDir()
-{
-    if (changed)
-        QDir::setCurrent(saved);
-}
-
 FileSystemViewForm *formOf(const FileSystemView &panel) { return panel.*memberPointer(UiTag()); }
 QTreeWidgetItem *favoritesItemOf(const FileSystemView &panel) { return panel.*memberPointer(FavoritesTag()); }
 QTreeWidgetItem *computerItemOf(const FileSystemView &panel) { return panel.*memberPointer(ComputerTag()); }

@@ -3,6 +3,7 @@
 
 #include "FakeHost.h"
 #include "SandboxedHome.h"
+#include "ScopedCurrentDir.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -91,19 +92,6 @@ QTreeWidgetItem *itemByTexts(const FileSystemView &panel, const QStringList &tex
 
 // Writes $XDG_CONFIG_HOME/user-dirs.dirs (configHome is TestEnvironment::configHome()).
 bool writeUserDirs(const QString &configHome, const QByteArray &contents);
-
-// Makes dir the process's current directory for the object's lifetime.
-class ScopedCurrentDir
-{
-public:
-    explicit ScopedCurrentDir(const QString &dir);
-    ~ScopedCurrentDir();
-    bool isValid() const { return changed; }
-
-private:
-    QString saved;
-    bool changed;
-};
 
 // The panel's private data members, read through member pointers (the class is unchanged).
 FileSystemViewForm *formOf(const FileSystemView &panel);

@@ -1,10 +1,11 @@
 #ifndef STOREDFAVORITES_H
 #define STOREDFAVORITES_H
 
-// What a favorites file holds as the panel reads it. Header-only, so that the fuzzer, which is
-// built without the test support library, shares it.
+// What a favorites file holds as the panel reads it, for the tests and the fuzzer.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
@@ -94,6 +95,26 @@ inline QStringList storedFavorites(const QString &path, int count)
     for (int n = 1; n <= count; ++n)
         favorites.append(settings->value(QStringLiteral("Favorites") + QString::number(n)).toString());
     return favorites;
+}
+
+// QSettings ends its lines as the platform does.
+#ifdef Q_OS_WIN
+inline const QByteArray settingsLineEnd("\r\n");
+#else
+inline const QByteArray settingsLineEnd("\n");
+#endif
+
+// Far above what building a panel with a few favorites takes: only a hang, such as waiting
+// for a lock file that cannot be made or taken over, gets there.
+constexpr qint64 hangBoundMs = 20000;
+
+// What else lies in the favorites file's folder: lock files and copies left behind.
+inline QStringList filesBeside(const QString &file)
+{
+    const QFileInfo info(file);
+    QStringList names = QDir(info.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeOne(info.fileName());
+    return names;
 }
 
 #endif // STOREDFAVORITES_H

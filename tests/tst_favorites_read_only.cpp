@@ -1,0 +1,85 @@
+// The favorites file where it cannot be written: a read-only file or a folder without write
+// permission leaves the file as it was, while the panel still lists what the host added.
+
+#include "FileSystemView.h"
+#include "StoredFavorites.h"
+#include "TestSupport.h"
+#include "Unprivileged.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+class tst_FavoritesReadOnly : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readOnlyLocationLeavesFileAsItWas_data();
+    void readOnlyLocationLeavesFileAsItWas();
+};
+
+void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("folderWritable");
+
+    QTest::newRow("read-only file") << true << false << true;
+    // Windows has no write permission on folders: its read-only attribute on one is ignored.
+#ifndef Q_OS_WIN
+    QTest::newRow("folder without write permission") << true << true << false;
+    QTest::newRow("read-only file in a folder without write permission") << true << false << false;
+    QTest::newRow("no file, folder without write permission") << false << true << false;
+#endif
+}
+
+void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas()
+{
+    FSV_RUN_WITH_FILE_PERMISSIONS();
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, folderWritable);
+
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"A/a1", "B/b1"}));
+    const QString a = env.root() + QStringLiteral("/A");
+    const QString b = env.root() + QStringLiteral("/B");
+    const QString file = env.favoritesFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QByteArray stored = fileExists ? "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'
+                                         : QByteArray();
+    if (fileExists)
+        QVERIFY(makeFile(file, stored));
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser;
+    const QFile::Permissions readWrite = readOnly | QFile::WriteOwner | QFile::WriteUser;
+    const QFile::Permissions searchable = QFile::ExeOwner | QFile::ExeUser;
+    // Restored before the environment removes the folder.
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, readWrite | searchable); });
+    QVERIFY(!fileExists || QFile::setPermissions(file, fileWritable ? readWrite : readOnly));
+    QVERIFY(QFile::setPermissions(folder, (folderWritable ? readWrite : readOnly) | searchable));
+    const QStringList before = fileExists ? QStringList({a}) : QStringList();
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        emit host.sglAddFavoritesItem(b);
+        const QTreeWidgetItem *section = favoritesSection(panel);
+        QCOMPARE(childPaths(section), before + QStringList({b}));
+        QCOMPARE(childTexts(section->child(section->childCount() - 1)), QStringList({"b1"}));
+    }
+    QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+
+    QCOMPARE(QFileInfo::exists(file), fileExists);
+    QCOMPARE(fileBytes(file), stored);
+    QCOMPARE(filesBeside(file), QStringList());
+}
+
+QTEST_MAIN(tst_FavoritesReadOnly)
+#include "tst_favorites_read_only.moc"
