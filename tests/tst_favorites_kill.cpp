@@ -118,7 +118,8 @@ void startHelper(QProcess *process, const QStringList &arguments)
         args->flags = (args->flags & ~CREATE_NO_WINDOW) | DETACHED_PROCESS;
     });
 #endif
-    process->start(QStringLiteral(FAVORITES_ADDER), arguments);
+    // Text mode: the helper's lines end in CRLF on Windows.
+    process->start(QStringLiteral(FAVORITES_ADDER), arguments, QIODevice::ReadWrite | QIODevice::Text);
 }
 
 // What is wrong with the list after a round, given the one before it and the favorites whose
