@@ -14,11 +14,6 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace {
 
 // Stops a helper that nobody kills before it fills the disk.
@@ -56,10 +51,6 @@ int add(const QString &prefix, int count)
 
 int main(int argc, char *argv[])
 {
-#ifdef Q_OS_WIN
-    // The tests split the output at "\n": no text-mode "\r\n" on Windows.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     // Read before QApplication, which needs a display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -14,10 +14,13 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/mount.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,6 +42,7 @@ QStringList numbered(const QString &prefix, int count)
     return paths;
 }
 
+#ifdef Q_OS_UNIX
 // Fills the file system that holds folder up to the last page or so: a write then gets part of
 // its bytes onto the disk before it fails, which is how a file gets torn.
 bool fillUpToPage(const QString &folder)
@@ -52,6 +56,7 @@ bool fillUpToPage(const QString &folder)
     }
     return filler.resize(filler.size() / page * page - page);
 }
+#endif
 
 // What a path is, after links and of itself: changes show that it was replaced or written.
 struct Identity
@@ -111,6 +116,11 @@ void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
     QFETCH(bool, duplicate);
     QFETCH(bool, adding);
 
+#ifndef Q_OS_UNIX
+    Q_UNUSED(duplicate)
+    Q_UNUSED(adding)
+    QSKIP("A small file system is mounted with mount(2), which Windows does not have.");
+#else
     if (::geteuid() != 0)
         QSKIP("mounting a small file system needs root");
     TestEnvironment env;
@@ -147,15 +157,19 @@ void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
     const QString later = env.root() + QStringLiteral("/later");
     emit host.sglAddFavoritesItem(later);
     QCOMPARE(storedFavorites(file, storedNumber(file)), shown + QStringList(later));
+#endif
 }
 
 void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced_data()
 {
     QTest::addColumn<QString>("kind");
 
+#ifdef Q_OS_UNIX
+    // FIFOs, device nodes and symbolic links are Unix's.
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("link to a device node") << "device";
     QTest::newRow("link to a big file") << "big";
+#endif
     QTest::newRow("file above the read limit") << "over limit";
     QTest::newRow("folder") << "folder";
 }
@@ -166,10 +180,10 @@ void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
 
     TestEnvironment env;
     const QString file = env.favoritesFile();
-    const QByteArray name = QFile::encodeName(file);
     const QString a = env.root() + QStringLiteral("/A");
+#ifdef Q_OS_UNIX
     if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     } else if (kind == QLatin1String("device")) {
         const QString node = env.root() + QStringLiteral("/null");
         if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
@@ -181,10 +195,12 @@ void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
         QVERIFY(big.open(QIODevice::WriteOnly) && big.write(favoritesText({a})) > 0 && big.resize(Q_INT64_C(3) << 29));
         big.close();
         QVERIFY(QFile::link(big.fileName(), file));
-    } else if (kind == QLatin1String("over limit")) {
+    }
+#endif
+    if (kind == QLatin1String("over limit")) {
         const QByteArray text = favoritesText({a});
         QVERIFY(makeFile(file, text + ';' + QByteArray(int(readLimit) - text.size(), 'x') + '\n'));
-    } else {
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(file));
     }
     const Identity before = identityOf(file);
@@ -204,6 +220,9 @@ void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
 
 void tst_FavoritesFaults::linkedFileIsWrittenThrough()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Symbolic links need a privilege on Windows; QFile::link makes a shortcut there.");
+#endif
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"dotfiles", "A", "B"}));
     const QString a = env.root() + QStringLiteral("/A");
@@ -264,6 +283,9 @@ void tst_FavoritesFaults::relativeConfigHomeIsIgnored()
 {
     QFETCH(QByteArray, configHome);
     QFETCH(QString, expectedFolder);
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no XDG_CONFIG_HOME: the configuration folder is the user's Local AppData.");
+#endif
 
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"elsewhere", "A"}));

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The helper's lines end in CRLF on Windows.
+constexpr QIODevice::OpenMode textMode = QIODevice::ReadWrite | QIODevice::Text;
+
 QStringList fileFavorites(const QString &file)
 {
     return storedFavorites(file, storedNumber(file));
@@ -89,7 +92,7 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
         adders.push_back(std::make_unique<QProcess>());
         adders.back()->start(QStringLiteral(FAVORITES_ADDER),
                              {env.configHome(), env.root() + QStringLiteral("/p%1-").arg(i),
-                              QString::number(favoritesEach)});
+                              QString::number(favoritesEach)}, textMode);
     }
     std::vector<AdderOutput> outputs;
     for (const auto &adder : adders) {
@@ -171,7 +174,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
 
     QProcess other;
     other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
-                                                  QStringLiteral("2")});
+                                                  QStringLiteral("2")}, textMode);
     QVERIFY(other.waitForFinished(-1));
     QCOMPARE(other.exitCode(), 0);
     const QStringList others = parseOutput(other.readAllStandardOutput()).added;

@@ -20,7 +20,8 @@ inline void startFavoritesAdder(QProcess *process, const QStringList &arguments)
         args->flags = (args->flags & ~CREATE_NO_WINDOW) | DETACHED_PROCESS;
     });
 #endif
-    process->start(QStringLiteral(FAVORITES_ADDER), arguments);
+    // Text mode: the helper's lines end in CRLF on Windows.
+    process->start(QStringLiteral(FAVORITES_ADDER), arguments, QIODevice::ReadWrite | QIODevice::Text);
 }
 
 // The id of a process that has run and been reaped: the helper, which ends at once without
