@@ -212,7 +212,7 @@ void tst_Favorites::writesNothingWithoutNewFavorite()
     QVERIFY(makeFolders(env.root(), {"A/a1"}));
     const QString a = env.root() + QStringLiteral("/A");
     const QString file = env.favoritesFile();
-    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
+    QVERIFY(makeFile(file, favoritesFileText({a})));
     auto panel = std::make_unique<FileSystemView>();
     TestFileView host;
     panel->BindingConnectionsWithWidget(&host);
@@ -398,7 +398,7 @@ void tst_Favorites::unwritableFileKeepsFavoriteInTree()
     const QString b = env.root() + QStringLiteral("/B");
     const QString c = env.root() + QStringLiteral("/C");
     const QString file = env.favoritesFile();
-    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
+    QVERIFY(makeFile(file, favoritesFileText({a})));
     FileSystemView panel;
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);

@@ -26,14 +26,6 @@ namespace {
 
 constexpr qint64 readLimit = 16 * 1024 * 1024;
 
-QByteArray favoritesText(const QStringList &favorites)
-{
-    QByteArray text = "[General]\nNumber=" + QByteArray::number(favorites.size()) + '\n';
-    for (int i = 0; i < favorites.size(); ++i)
-        text += "Favorites" + QByteArray::number(i + 1) + '=' + QFile::encodeName(favorites.at(i)) + '\n';
-    return text;
-}
-
 QStringList numbered(const QString &prefix, int count)
 {
     QStringList paths;
@@ -133,11 +125,11 @@ void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
     const QStringList favorites = numbered(env.root() + QStringLiteral("/a-folder-with-a-longer-name-"), 95);
     {
         // As the panel writes it, so that loading it wants no rewrite.
-        QVERIFY(makeFile(file, favoritesText(favorites)));
+        QVERIFY(makeFile(file, favoritesFileText(favorites)));
         const FileSystemView writer;
     }
     if (duplicate)
-        QVERIFY(makeFile(file, favoritesText(favorites + QStringList(favorites.first()))));
+        QVERIFY(makeFile(file, favoritesFileText(favorites + QStringList(favorites.first()))));
     const QByteArray stored = fileBytes(file);
     QVERIFY(fillUpToPage(folder));
 
@@ -192,13 +184,13 @@ void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
     } else if (kind == QLatin1String("big")) {
         QFile big(env.root() + QStringLiteral("/big"));
         // Sparse: 1.5 GiB that take no room.
-        QVERIFY(big.open(QIODevice::WriteOnly) && big.write(favoritesText({a})) > 0 && big.resize(Q_INT64_C(3) << 29));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.write(favoritesFileText({a})) > 0 && big.resize(Q_INT64_C(3) << 29));
         big.close();
         QVERIFY(QFile::link(big.fileName(), file));
     }
 #endif
     if (kind == QLatin1String("over limit")) {
-        const QByteArray text = favoritesText({a});
+        const QByteArray text = favoritesFileText({a});
         QVERIFY(makeFile(file, text + ';' + QByteArray(int(readLimit) - text.size(), 'x') + '\n'));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(file));
@@ -229,7 +221,7 @@ void tst_FavoritesFaults::linkedFileIsWrittenThrough()
     const QString b = env.root() + QStringLiteral("/B");
     const QString target = env.root() + QStringLiteral("/dotfiles/Favorites.ini");
     const QString file = env.favoritesFile();
-    QVERIFY(makeFile(target, favoritesText({a})));
+    QVERIFY(makeFile(target, favoritesFileText({a})));
     QVERIFY(QFile::link(target, file));
 
     {
@@ -250,7 +242,7 @@ void tst_FavoritesFaults::manyFavoritesLoad()
     const QString file = env.favoritesFile();
     // Missing folders: the time is the favorites' own, not the listing's.
     const QStringList favorites = numbered(env.root() + QStringLiteral("/missing"), count);
-    QVERIFY(makeFile(file, favoritesText(favorites)));
+    QVERIFY(makeFile(file, favoritesFileText(favorites)));
 
     QElapsedTimer clock;
     clock.start();

@@ -157,7 +157,7 @@ void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
     const QString b = env.root() + QStringLiteral("/B");
     const QString file = env.favoritesFile();
     const QString lock = file + QStringLiteral(".lock");
-    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'));
+    QVERIFY(makeFile(file, favoritesFileText({a})));
     const qint64 finished = finishedProcessId();
     QVERIFY(finished > 0);
     const QByteArray holder = QByteArray::number(finished) + "\nfsv_favorites_adder\n"

@@ -50,8 +50,7 @@ void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas()
     const QString b = env.root() + QStringLiteral("/B");
     const QString file = env.favoritesFile();
     const QString folder = QFileInfo(file).absolutePath();
-    const QByteArray stored = fileExists ? "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(a) + '\n'
-                                         : QByteArray();
+    const QByteArray stored = fileExists ? favoritesFileText({a}) : QByteArray();
     if (fileExists)
         QVERIFY(makeFile(file, stored));
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser;

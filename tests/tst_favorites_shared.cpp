@@ -162,7 +162,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
     const QString stored = env.root() + QStringLiteral("/stored");
     const QString mine = env.root() + QStringLiteral("/mine");
     const QString late = env.root() + QStringLiteral("/late");
-    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(stored) + '\n'));
+    QVERIFY(makeFile(file, favoritesFileText({stored})));
     FileSystemView early;
     TestFileView host;
     early.BindingConnectionsWithWidget(&host);

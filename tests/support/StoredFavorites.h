@@ -97,6 +97,15 @@ inline QStringList storedFavorites(const QString &path, int count)
     return favorites;
 }
 
+// A favorites file that lists favorites, as a test writes it by hand.
+inline QByteArray favoritesFileText(const QStringList &favorites)
+{
+    QByteArray text = "[General]\nNumber=" + QByteArray::number(favorites.size()) + '\n';
+    for (int i = 0; i < favorites.size(); ++i)
+        text += "Favorites" + QByteArray::number(i + 1) + '=' + QFile::encodeName(favorites.at(i)) + '\n';
+    return text;
+}
+
 // QSettings ends its lines as the platform does.
 #ifdef Q_OS_WIN
 inline const QByteArray settingsLineEnd("\r\n");
