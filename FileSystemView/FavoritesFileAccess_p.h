@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FAVORITESFILEACCESS_P_H
 #define FAVORITESFILEACCESS_P_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "FavoritesFileAccess_p.h"
 
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FAVORITESFILE_P_H
 #define FAVORITESFILE_P_H
 

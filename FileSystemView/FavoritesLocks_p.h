@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FAVORITESLOCKS_P_H
 #define FAVORITESLOCKS_P_H
 

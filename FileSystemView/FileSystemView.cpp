@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
 #include "TreeKeyFilter_p.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FILESYSTEMVIEW_H
 #define FILESYSTEMVIEW_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FILESYSTEMVIEWEXPORT_H
 #define FILESYSTEMVIEWEXPORT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FILESYSTEMVIEWFORM_P_H
 #define FILESYSTEMVIEWFORM_P_H
 

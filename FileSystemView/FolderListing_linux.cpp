@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Linux's folder reader: readdir and the entry types it reports, as QDir does on Linux, but
 // builds no QFileInfo, leaves files undecoded and sorts only the folders. Other Unix systems
 // hide entries by file flags as well or report no entry types, so they keep Qt's reading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FOLDERLISTING_P_H
 #define FOLDERLISTING_P_H
 

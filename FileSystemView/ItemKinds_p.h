@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ITEMKINDS_P_H
 #define ITEMKINDS_P_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ITEMLABEL_P_H
 #define ITEMLABEL_P_H
 

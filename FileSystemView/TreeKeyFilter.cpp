@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "TreeKeyFilter_p.h"
 
 #include <QKeyEvent>

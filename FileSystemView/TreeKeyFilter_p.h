@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TREEKEYFILTER_P_H
 #define TREEKEYFILTER_P_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef GLOBALCLASS_H
 #define GLOBALCLASS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FIXTURE_H
 #define FIXTURE_H
 

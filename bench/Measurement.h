@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef MEASUREMENT_H
 #define MEASUREMENT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef PANELCASES_H
 #define PANELCASES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Times the panel's construction and expansions against the file system's own limit, QDir
 // and QFileSystemModel on fixtures made for the run, and prints medians and ratios.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # FILESYSTEMVIEW_QT_MAJOR_VERSION: the Qt major to build against, 5 (the default) or 6. Chosen
 # explicitly, since find_package(QT NAMES Qt6 Qt5) takes Qt 6 whenever both are installed.
 # Sets QT_VERSION_MAJOR, the least Qt version, and the names that keep the two builds apart

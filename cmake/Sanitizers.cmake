@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # FILESYSTEMVIEW_SANITIZE: AddressSanitizer (with its leak checker) and UndefinedBehaviorSanitizer
 # for the libraries, the demo and the tests. Any report ends the process, so a test that trips
 # one fails.

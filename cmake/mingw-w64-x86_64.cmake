@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross-compiles for Windows x64 with Debian's mingw-w64 against a Qt 5 built for
 # x86_64-w64-mingw32 (scripts/obtain-qt-mingw.sh makes or unpacks one):
 #

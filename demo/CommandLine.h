@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef COMMANDLINE_H
 #define COMMANDLINE_H
 

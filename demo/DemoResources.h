@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef DEMORESOURCES_H
 #define DEMORESOURCES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FILEVIEW_H
 #define FILEVIEW_H
 

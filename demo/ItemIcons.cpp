@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "ItemIcons.h"
 
 #include "ItemKinds_p.h"

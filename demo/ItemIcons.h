@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef ITEMICONS_H
 #define ITEMICONS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef SCREENSHOT_H
 #define SCREENSHOT_H
 

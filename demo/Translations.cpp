@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "Translations.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TRANSLATIONS_H
 #define TRANSLATIONS_H
 

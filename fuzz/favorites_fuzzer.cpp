@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer target: each input becomes the favorites file of a new panel, whose host then adds
 // one favorite. A broken invariant of the favorites list aborts, as a crash does.
 

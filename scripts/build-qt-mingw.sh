@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds Qt 5's qtbase (Core, Gui, Widgets, Test, Network, Xml, Concurrent, PrintSupport; the
 # windows, offscreen and minimal platform plugins) for Windows x64 with Debian's mingw-w64, from
 # Debian's own source package qtbase-opensource-src, and installs it into OUTPUT_DIR/qt5-mingw-x86_64.

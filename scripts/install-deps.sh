@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs, with apt-get, whichever of the given Debian packages are missing (the
 # build's own set when none are given). Needs root or sudo only when something is missing.
 # Where there is no dpkg or apt-get, it names what to install and leaves that to you.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Prints the prefix of a Qt 5.15 built for Windows x64 with mingw-w64 (posix threads), making it
 # first when needed. In order: QT_MINGW_PREFIX when it is set; the team's prebuilt tarball
 # ../shared/toolchains/qt5.15.8-mingw-x86_64.tar.xz (or QT_MINGW_TARBALL), unpacked once into the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the project in Release and runs the panel's benchmark, which makes its own fixtures
 # in a temporary folder and prints medians and ratios. Arguments go to the benchmark: the
 # number of repetitions (default 5). BUILD_DIR and JOBS override the build folder and its jobs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs what the build needs, builds the demo file browser into build/demo and
 # starts it; arguments go to the demo (try --help). Without a display it writes a
 # screenshot instead and prints the file's path.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the favorites-file fuzzer with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
 # libFuzzer) and runs it for a bounded time: the first argument or FUZZ_SECONDS, 60 by default.
 # FUZZ_QT_MAJOR chooses Qt 5 (the default, in build/fuzz) or Qt 6 (in build/fuzz-qt6).

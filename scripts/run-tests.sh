@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the project and runs its test suite headless against Qt 5 and against Qt 6 (whose
 # build is also installed beside the Qt 5 one and shares its favorites file), then runs both
 # suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the favorites

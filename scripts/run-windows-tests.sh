@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Cross-compiles the libraries, the demo and the tests for Windows x64 with mingw-w64 into
 # build/windows and runs the whole suite under Wine, headless, one test at a time, ending with
 # CTest's summary. Installs what it needs; the Qt for Windows comes from scripts/obtain-qt-mingw.sh.

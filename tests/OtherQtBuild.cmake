@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Tests between this build and FILESYSTEMVIEW_OTHER_QT_BUILD_DIR, a built tree of the other Qt
 # major: both installed side by side in one prefix, and one favorites file shared between them.
 load_cache(${FILESYSTEMVIEW_OTHER_QT_BUILD_DIR} READ_WITH_PREFIX OTHER_ FILESYSTEMVIEW_QT_MAJOR_VERSION)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Helper of the favorites tests: builds a panel whose favorites file lies in the given config
 // folder, prints "loaded <n>" with the number of favorites it loaded, and then adds the
 // favorites <prefix><n+1>, <prefix><n+2>, ... through the host's signal, printing "added <path>"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Helper of tst_favorites_across_builds, built with each Qt major: builds a panel over the
 // favorites file of its environment, adds the favorites given on standard input (one UTF-8 path
 // a line) through the host's signal, and prints the favorites the panel shows, one UTF-8 path a

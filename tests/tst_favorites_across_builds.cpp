@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One favorites file for the Qt 5 and the Qt 6 build: a list written by either build loads
 // unchanged in the other, and so does the file once the other build has loaded it, written it
 // back and added a favorite. Each build's panel runs in its own helper process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The favorites file where it does not behave: a full disk, something other than a regular
 // file in its place, a huge file, a very long list, and a relative XDG_CONFIG_HOME.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The favorites file under crashes: helpers that keep adding favorites, one or several at once,
 // are killed at random moments, and after every round the file must parse and hold every
 // favorite added so far.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Abandoned settings lock files: the clean-up before a save removes only an empty lock file
 // that no live process holds, leaving a live writer's and one that names its holder to
 // QLockFile; and a panel takes over the locks that a finished writer left, within a bound.

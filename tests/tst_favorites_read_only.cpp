@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The favorites file where it cannot be written: a read-only file or a folder without write
 // permission leaves the file as it was, while the panel still lists what the host added.
 

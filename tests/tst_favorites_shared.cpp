@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One favorites file shared by several panels: in other processes adding at the same time, in
 // one process taking turns, and a panel that started before the others added. No addition is
 // lost, and a panel's section is what the file held after its last save.

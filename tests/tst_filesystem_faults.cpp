@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The folder tree on a file system that does not behave: folders that cannot be read, that
 // vanish or change between their listing and their expansion, link loops, names that are not
 // UTF-8, paths at the system's length limit, and a folder with 100,000 entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The folder tree: the listing rule, folder items, the laziness of the listing,
 // and the Desktop section with its correction for an empty desktop location.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's shortcuts against the plain ways. For every folder and every form of its path,
 // FolderListing::subfolders() must give the names, paths and order that QDir::entryInfoList()
 // under the directory's defaults gives once the listing rule is applied; and the folder items

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The checks of the panel's binary interface, which hosts built against an earlier library
 // rely on: the meta-object moc generates (its header, its seven methods, their dispatch and
 // casts) and the order of the data members.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The panel as built: its form's objects, names, sizes and order, the tree that InitUI
 // finishes, the frame and window it is, and the poll timer it holds.
 

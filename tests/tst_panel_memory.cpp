@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Memory over many panels: creating and destroying a panel over a large Desktop again and
 // again must not grow the process. The resident size is printed; the sanitizer build's leak
 // checker examines the same run.

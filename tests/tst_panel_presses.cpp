@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What each press emits: mouse presses on every kind of item with any button, keys that open or
 // only move, and the close button.
 

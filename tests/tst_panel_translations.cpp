@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The panel's translations: the real .qm files, tr() in the context "FileSystemView", the texts
 // a translator installed first gives, and the untranslated labels that presses emit whatever
 // the language.

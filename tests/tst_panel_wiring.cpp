@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host wiring: BindingConnectionsWithWidget and ConnectWithMainWindow, once or more, with
 // hosts that lack the members or go away.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Draws the demo's five item icons as PNG files, once, into the folder given as
 // the only argument (demo/resources/fileSystem). The PNGs are kept in the tree;
 // rebuild them with the target "demo-icons" after changing a drawing.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -P script run by CTest: installs the build tree BUILD_DIR into a fresh prefix under
 # WORK_DIR, configures and builds the consumer project SOURCE_DIR against that prefix alone
 # through each package name of PACKAGES, and runs each consumer headless with a sandboxed HOME,

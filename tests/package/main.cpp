@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A host that knows the panel only through the installed package: it creates the panel, wires
 // a small file view and main window, presses a folder of the Desktop section, and exits 0 only
 // if the file view received that folder's path (and the close button reached the main window).

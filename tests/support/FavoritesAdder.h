@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FAVORITESADDER_H
 #define FAVORITESADDER_H
 

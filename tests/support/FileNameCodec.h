@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef FILENAMECODEC_H
 #define FILENAMECODEC_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef INIMUTATIONS_H
 #define INIMUTATIONS_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef LISTINGRULE_H
 #define LISTINGRULE_H
 

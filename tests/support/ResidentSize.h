@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef RESIDENTSIZE_H
 #define RESIDENTSIZE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef SANDBOXEDHOME_H
 #define SANDBOXEDHOME_H
 

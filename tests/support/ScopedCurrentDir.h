@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef SCOPEDCURRENTDIR_H
 #define SCOPEDCURRENTDIR_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef STOREDFAVORITES_H
 #define STOREDFAVORITES_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef TESTSUPPORT_H
 #define TESTSUPPORT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #ifndef UNPRIVILEGED_H
 #define UNPRIVILEGED_H
 
