@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FavoritesFile_p.h"
 #include "FavoritesFileAccess_p.h"
+#include "SerializedVariants_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,11 +155,12 @@ bool mayReplace(const QString &path)
 FavoritesFile::FavoritesFile(const QString &path)
     : path(path)
     , bytes(FavoritesFileAccess::readRegularFile(path, maxFileBytes))
+    , readable(SerializedVariants::without(bytes))
     , scratch(scratchTemplate())
 {
     const QString copy = scratch.filePath(readCopyName);
-    if (scratch.isValid() && writeCopy(copy, bytes))
-        stored = storedFavorites(*openCopy(copy, bytes));
+    if (scratch.isValid() && writeCopy(copy, readable))
+        stored = storedFavorites(*openCopy(copy, readable));
 }
 
 void FavoritesFile::save(const QStringList &favorites) const
@@ -175,12 +177,12 @@ void FavoritesFile::save(const QStringList &favorites) const
 QByteArray FavoritesFile::contentsWith(const QStringList &favorites) const
 {
     const QString writeCopyPath = scratch.filePath(writeCopyName);
-    if (!scratch.isValid() || !writeCopy(writeCopyPath, bytes))
+    if (!scratch.isValid() || !writeCopy(writeCopyPath, readable))
         return QByteArray();
     QSettings writer(writeCopyPath, QSettings::IniFormat);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    if (readsAsUtf8(bytes))
-        takeValues(*openCopy(scratch.filePath(readCopyName), bytes), writer);
+    if (readsAsUtf8(readable))
+        takeValues(*openCopy(scratch.filePath(readCopyName), readable), writer);
 #endif
     writer.setValue(numberKey, favorites.size());
     for (int i = 0; i < favorites.size(); ++i)

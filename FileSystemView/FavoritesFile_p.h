@@ -11,6 +11,8 @@
 // QSettings works on private copies in a scratch folder, so that its in-process cache of the
 // real file, which trusts size and modification time, never stands in for what is on disk,
 // and so that a save can check the whole new file before it takes the real one's place.
+// The copies leave out every line that QSettings would deserialize with QDataStream, which a
+// corrupt file can make abort the process: such a key reads as missing and the next save drops it.
 class FavoritesFile
 {
 public:
@@ -30,6 +32,7 @@ private:
 
     QString path;
     QByteArray bytes;
+    QByteArray readable;
     QStringList stored;
     QTemporaryDir scratch;
 };

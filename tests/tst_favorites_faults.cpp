@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The favorites file where it does not behave: a full disk, something other than a regular
-// file in its place, a huge file, a very long list, and a relative XDG_CONFIG_HOME.
+// file in its place, a huge file, a very long list, a relative XDG_CONFIG_HOME, and values that
+// QSettings would deserialize with QDataStream.
 
 #include "FileSystemView.h"
 #include "GlobalClass.h"
@@ -92,6 +93,8 @@ private slots:
     void manyFavoritesLoad();
     void relativeConfigHomeIsIgnored_data();
     void relativeConfigHomeIsIgnored();
+    void serializedVariantIsLeftOut_data();
+    void serializedVariantIsLeftOut();
 };
 
 void tst_FavoritesFaults::fullDiskLeavesFileAsItWas_data()
@@ -301,3 +304,51 @@ void tst_FavoritesFaults::relativeConfigHomeIsIgnored()
 
 QTEST_MAIN(tst_FavoritesFaults)
 #include "tst_favorites_faults.moc"
+
+void tst_FavoritesFaults::serializedVariantIsLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("value"); // of Favorites1; "{root}" stands for the test's folder
+    QTest::addColumn<QString>("favorite"); // what it loads as below the test's folder; none when left out
+
+    // A QStringList claiming some 1.7 billion strings: Qt 5 reserves them all before reading any.
+    const QByteArray corrupt("(\\0\\0\\0\\velid()");
+    QTest::newRow("corrupt list") << "@Variant" + corrupt << QString();
+    QTest::newRow("quoted") << "\"@Variant" + corrupt + '"' << QString();
+    QTest::newRow("quotes within") << "@Var\"\"iant" + corrupt << QString();
+    QTest::newRow("hex-escaped @") << "\\x40Variant" + corrupt << QString();
+    QTest::newRow("octal-escaped @") << "\\100Variant" + corrupt << QString();
+    QTest::newRow("unknown escape within") << "@\\qVariant" + corrupt << QString();
+    QTest::newRow("continued line") << "@Vari\\\nant" + corrupt << QString();
+    QTest::newRow("list element") << "{root}/a, @Variant" + corrupt << QString();
+    QTest::newRow("date-time") << "@DateTime" + corrupt << QString();
+    QTest::newRow("non-ASCII escape") << QByteArray("{root}/\\xc4rger") << QStringLiteral("/\u00c4rger");
+    QTest::newRow("at-sign within") << QByteArray("{root}/@Variant(a)") << QStringLiteral("/@Variant(a)");
+}
+
+// Such a value is never the panel's: its key reads as missing, the rest loads, and the next
+// write leaves it out.
+void tst_FavoritesFaults::serializedVariantIsLeftOut()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, favorite);
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QString a = env.root() + QStringLiteral("/a");
+    const QString b = env.root() + QStringLiteral("/b");
+    const QByteArray line = "Favorites1=" + value.replace("{root}", QFile::encodeName(env.root())) + '\n';
+    QVERIFY(makeFile(file, "[General]\nNumber=3\n" + line + "Favorites2=" + QFile::encodeName(a)
+                               + "\nFavorites3=" + QFile::encodeName(b) + '\n'));
+
+    FileSystemView panel;
+    const QStringList loaded = (favorite.isEmpty() ? QStringList() : QStringList(env.root() + favorite)) + QStringList({a, b});
+    QCOMPARE(childPaths(favoritesSection(panel)), loaded);
+
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QString added = env.root() + QStringLiteral("/added");
+    emit host.sglAddFavoritesItem(added);
+    QCOMPARE(storedFavorites(file, storedNumber(file)), loaded + QStringList(added));
+    if (favorite.isEmpty())
+        QVERIFY(!fileBytes(file).contains(value));
+}

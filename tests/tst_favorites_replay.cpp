@@ -61,13 +61,13 @@ void writeInPlace(const QString &path, const QStringList &favorites)
         settings.setValue(QStringLiteral("Favorites") + QString::number(i + 1), favorites.at(i));
 }
 
-// The bytes that a lone panel has always left: QSettings rewriting the file in place, for the
-// loaded list when there was one, then for the list with the addition.
+// The bytes that a lone panel has always left: QSettings rewriting the file in place, as the
+// panel reads it, for the loaded list when there was one, then for the list with the addition.
 QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded, const QStringList &afterAddition)
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
-    if (!makeFile(path, contents))
+    if (!makeFile(path, readableBytes(contents)))
         return QByteArray();
     if (!loaded.isEmpty())
         writeInPlace(path, loaded);
@@ -159,7 +159,7 @@ void tst_FavoritesReplay::replay()
     QCOMPARE(storedNumber(file), afterAddition.size());
     QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
     // Read as UTF-8 now, such a file was read differently before.
-    if (!readsAsUtf8(contents))
+    if (!readsAsUtf8(readableBytes(contents)))
         QCOMPARE(fileBytes(file), writtenInPlace(contents, loaded, afterAddition));
 }
 

@@ -4,6 +4,8 @@
 
 // What a favorites file holds as the panel reads it, for the tests and the fuzzer.
 
+#include "SerializedVariants_p.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,14 +44,21 @@ inline bool readsAsUtf8(const QByteArray &bytes)
 #endif
 }
 
-// QSettings over a private copy of the file: its in-process cache, which trusts size and
-// modification time, could otherwise give back an earlier version of the same size.
+// The file's bytes as the panel gives them to QSettings: without the lines that QSettings would
+// deserialize with QDataStream.
+inline QByteArray readableBytes(const QByteArray &bytes)
+{
+    return SerializedVariants::without(bytes);
+}
+
+// QSettings over a private copy of the file, as the panel reads it: its in-process cache, which
+// trusts size and modification time, could otherwise give back an earlier version of the same size.
 class StoredSettings
 {
 public:
     explicit StoredSettings(const QString &path)
     {
-        const QByteArray bytes = fileBytes(path);
+        const QByteArray bytes = readableBytes(fileBytes(path));
         const QString copy = scratch.filePath(QStringLiteral("copy.ini"));
         QFile file(copy);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
