@@ -3,13 +3,15 @@
 // folder, prints "loaded <n>" with the number of favorites it loaded, and then adds the
 // favorites <prefix><n+1>, <prefix><n+2>, ... through the host's signal, printing "added <path>"
 // once each is written: <count> of them, after which it prints "section" and the section's
-// paths one a line, or until it is killed.
+// paths one a line, or until it is killed. An addition that took longer than the panel waits for
+// the favorites file's lock is followed by "slow <ms>": it may have been saved without the lock.
 
 #include "FileSystemView.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
 
@@ -19,6 +21,8 @@ namespace {
 
 // Stops a helper that nobody kills before it fills the disk.
 constexpr int maxFavorites = 100000;
+// How long the panel waits for the favorites file's lock before it saves without it.
+constexpr qint64 lockBoundMs = 2000;
 
 const char usage[] =
     "usage: %s <config folder> <favorite path prefix> [<count>]\n"
@@ -38,8 +42,12 @@ int add(const QString &prefix, int count)
 
     for (int n = loaded + 1; n <= loaded + count; ++n) {
         const QString favorite = prefix + QString::number(n);
+        QElapsedTimer clock;
+        clock.start();
         emit host.sglAddFavoritesItem(favorite);
         std::printf("added %s\n", favorite.toUtf8().constData());
+        if (clock.elapsed() >= lockBoundMs)
+            std::printf("slow %lld\n", clock.elapsed());
         std::fflush(stdout);
     }
     std::printf("section\n");
