@@ -5,6 +5,8 @@
 // once each is written: <count> of them, after which it prints "section" and the section's
 // paths one a line, or until it is killed. An addition that took longer than the panel waits for
 // the favorites file's lock is followed by "slow <ms>": it may have been saved without the lock.
+// Between additions it pauses a little, as a user between two of them does, so that the panels of
+// other helpers that wait for the lock can take it rather than find it taken again at once.
 
 #include "FileSystemView.h"
 #include "TestSupport.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
@@ -23,6 +26,8 @@ namespace {
 constexpr int maxFavorites = 100000;
 // How long the panel waits for the favorites file's lock before it saves without it.
 constexpr qint64 lockBoundMs = 2000;
+// Longer than the longest pause between two tries of a panel that waits for the lock.
+constexpr unsigned long pauseBetweenAdditionsMs = 5;
 
 const char usage[] =
     "usage: %s <config folder> <favorite path prefix> [<count>]\n"
@@ -49,6 +54,7 @@ int add(const QString &prefix, int count)
         if (clock.elapsed() >= lockBoundMs)
             std::printf("slow %lld\n", clock.elapsed());
         std::fflush(stdout);
+        QThread::msleep(pauseBetweenAdditionsMs);
     }
     std::printf("section\n");
     for (const QString &path : childPaths(section))
