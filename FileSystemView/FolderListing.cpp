@@ -20,6 +20,22 @@ bool isListedFolder(const QFileInfo &entry)
 
 namespace FolderListing {
 
+QString folderToRead(const QString &path)
+{
+#ifdef Q_OS_WIN
+    if (path.size() == 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+        return path + QLatin1Char('/');
+    const QFileInfo info(path);
+    // Windows takes a shortcut by its suffix in any case; Qt reports one as a link.
+    if (info.isSymLink() && info.suffix().compare(shortcutSuffix, Qt::CaseInsensitive) == 0) {
+        const QString target = info.symLinkTarget();
+        if (!target.isEmpty())
+            return target;
+    }
+#endif
+    return path;
+}
+
 QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
 {
     QVector<ListedFolder> listed;
@@ -32,10 +48,11 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
 }
 
 #ifndef Q_OS_LINUX
-// FolderListing_linux.cpp has a reader of its own; elsewhere QDir's listing is the fastest.
+// FolderListing_linux.cpp has a reader of its own (Linux has neither shortcuts nor drives);
+// elsewhere QDir's listing is the fastest.
 QVector<ListedFolder> subfolders(const QString &folder)
 {
-    return subfoldersFromQDir(folder);
+    return subfoldersFromQDir(folderToRead(folder));
 }
 #endif
 
