@@ -25,9 +25,10 @@ QString folderToRead(const QString &path)
 #ifdef Q_OS_WIN
     if (path.size() == 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
         return path + QLatin1Char('/');
+    // Windows takes a shortcut by its suffix in any case, and Qt reports one as a link. The suffix
+    // is tested first: it needs no look-up on disk, and the listing rule leaves few folders with it.
     const QFileInfo info(path);
-    // Windows takes a shortcut by its suffix in any case; Qt reports one as a link.
-    if (info.isSymLink() && info.suffix().compare(shortcutSuffix, Qt::CaseInsensitive) == 0) {
+    if (info.suffix().compare(shortcutSuffix, Qt::CaseInsensitive) == 0 && info.isSymLink()) {
         const QString target = info.symLinkTarget();
         if (!target.isEmpty())
             return target;

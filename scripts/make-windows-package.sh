@@ -23,8 +23,8 @@ cmake --install "$build" --prefix "$work/$name" --strip >"$work/install.log"
 {
     echo "make-windows-package: $zip holds $name/"
     (cd "$work/$name" && find . -type f -printf '%P\t%s\n' | sort | awk -F'\t' '
-        { printf "  %-60s %10.1f KiB\n", $1, $2 / 1024; total += $2 }
+        { printf "  %-68s %9.1f KiB\n", $1, $2 / 1024; total += $2 }
         END { printf "  %d files, %.1f MiB unpacked\n", NR, total / 1048576 }')
-    echo "make-windows-package: the zip is $(du -k "$zip" | cut -f1) KiB ($(numfmt --to=iec --suffix=B "$(stat -c %s "$zip")"))"
+    stat -c %s "$zip" | awk '{ printf "make-windows-package: the zip is %.1f MiB (%d bytes)\n", $1 / 1048576, $1 }'
 } >&2
 echo "$zip"
