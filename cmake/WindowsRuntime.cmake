@@ -81,6 +81,9 @@ function(fsv_install_with_runtime executable)
     foreach(plugin IN LISTS _fsv_qt_plugins)
         if(TARGET ${plugin})
             get_target_property(type ${plugin} QT_PLUGIN_TYPE)
+            if(NOT type)
+                message(FATAL_ERROR "${plugin} does not say in which plugin folder it belongs")
+            endif()
             install(IMPORTED_RUNTIME_ARTIFACTS ${plugin} RUNTIME_DEPENDENCY_SET FileSystemViewRuntime
                 LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}/${type} COMPONENT Runtime
                 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}/${type} COMPONENT Runtime)
