@@ -51,9 +51,11 @@ while IFS= read -r file; do
     done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | lower)
 done < <(find "$package" -type f \( -iname '*.dll' -o -iname '*.exe' \) | sort)
 distinct=$(printf '%s\n' "${imported[@]}" | sort -u)
-from_package=$(grep -cxF -f <(echo "$shipped") <<<"$distinct" || true)
-echo "check-windows-package: read the import tables of $files files: $(wc -l <<<"$distinct") DLLs" \
-     "imported, $from_package of them in the package, the others Windows's own"
+in_package=$(grep -xF -f <(echo "$shipped") <<<"$distinct" | paste -sd' ' || true)
+of_windows=$(grep -xF -f <(echo "$windows") <<<"$distinct" | grep -vxF -f <(echo "$shipped") | paste -sd' ' || true)
+echo "check-windows-package: read the import tables of $files files: $(wc -l <<<"$distinct") DLLs imported"
+echo "  in the package: $in_package"
+echo "  Windows's own: $of_windows"
 if [ ${#missing[@]} -gt 0 ]; then
     printf 'check-windows-package: not in the package and not Windows'"'"'s: %s\n' "${missing[@]}" >&2
     exit 1
