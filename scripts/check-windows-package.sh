@@ -6,10 +6,10 @@
 #   1. every DLL that an executable or DLL of the package imports (read from its import table
 #      with the cross objdump) must be in the package or one of Windows's own, in the prefix's
 #      System32; fsv-demo.exe must be a GUI program, which opens no console window;
-#   2. the demo, started with --screenshot on a private X server through Qt's own Windows
+#   2. the demo, started with --screenshot on a private Xvfb through Qt's own Windows
 #      platform plugin, must write its picture, at 96 DPI and at 192 DPI (200 %), where Qt's
 #      scaling must double it.
-# Needs wine64, xvfb-run and x86_64-w64-mingw32-objdump (scripts/run-windows-tests.sh installs them).
+# Needs wine64, Xvfb and x86_64-w64-mingw32-objdump (scripts/run-windows-tests.sh installs them).
 set -euo pipefail
 
 zip=$(realpath "${1:?usage: check-windows-package.sh ZIP}")
@@ -17,8 +17,10 @@ objdump=x86_64-w64-mingw32-objdump
 export PATH="$PATH:/usr/lib/wine"
 
 work=$(mktemp -d -t fsv-package.XXXXXX)
+xserver=""
 cleanup() {
     WINEPREFIX="$work/wine" wineserver -k >/dev/null 2>&1 || true
+    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -66,16 +68,27 @@ if [ "$subsystem" != "(Windows GUI)" ]; then
     exit 1
 fi
 
-# 2. The demo, started as a user starts it, at 96 and at 192 DPI.
+# 2. The demo, started as a user starts it, at 96 and at 192 DPI, on an X server of its own: the
+# server picks a free display itself, so that servers started at the same time never share one.
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xserver=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "check-windows-package: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
 shoot() {
     local dpi=$1 expected=$2 shot="$work/shot-$1.png" log="$work/demo-$1.log"
     wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wineserver -w
-    if ! (cd "$work/home" && timeout 120 xvfb-run -a -s '-screen 0 2560x1600x24' \
-            wine64 "$bin/fsv-demo.exe" --screenshot "Z:$shot" --size 960x600) >"$log" 2>&1; then
+    local status=0
+    (cd "$work/home" && timeout 120 wine64 "$bin/fsv-demo.exe" --screenshot "Z:$shot" --size 960x600) \
+        >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
         cat "$log" >&2
-        echo "check-windows-package: the demo did not run at $dpi DPI" >&2
+        echo "check-windows-package: the demo ended with status $status at $dpi DPI" >&2
         exit 1
     fi
     if [ ! -s "$shot" ] || [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
