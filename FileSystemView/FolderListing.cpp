@@ -20,6 +20,23 @@ bool isListedFolder(const QFileInfo &entry)
 
 namespace FolderListing {
 
+QString folderToRead(const QString &path)
+{
+#ifdef Q_OS_WIN
+    if (path.size() == 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+        return path + QLatin1Char('/');
+    // Windows takes a shortcut by its suffix in any case, and Qt reports one as a link. The suffix
+    // is tested first: it needs no look-up on disk, and the listing rule leaves few folders with it.
+    const QFileInfo info(path);
+    if (info.suffix().compare(shortcutSuffix, Qt::CaseInsensitive) == 0 && info.isSymLink()) {
+        const QString target = info.symLinkTarget();
+        if (!target.isEmpty())
+            return target;
+    }
+#endif
+    return path;
+}
+
 QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
 {
     QVector<ListedFolder> listed;
@@ -32,10 +49,11 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
 }
 
 #ifndef Q_OS_LINUX
-// FolderListing_linux.cpp has a reader of its own; elsewhere QDir's listing is the fastest.
+// FolderListing_linux.cpp has a reader of its own (Linux has neither shortcuts nor drives);
+// elsewhere QDir's listing is the fastest.
 QVector<ListedFolder> subfolders(const QString &folder)
 {
-    return subfoldersFromQDir(folder);
+    return subfoldersFromQDir(folderToRead(folder));
 }
 #endif
 

@@ -17,9 +17,14 @@ struct ListedFolder
 // The suffix of shortcut files: a shortcut to a folder is never listed as one.
 const QLatin1String shortcutSuffix("lnk");
 
-// The entries of QDir(folder).entryInfoList() under the directory's defaults that are
-// directories other than "." and ".." and whose suffix is not "lnk", in the listing's order.
-// Empty when the folder is missing or unreadable.
+// The folder that listing path reads. On Windows, a shortcut reads the folder it leads to, and a
+// bare drive such as "C:" (which Windows takes for the current folder on that drive) the
+// drive's root; any other path, and every path elsewhere, reads itself.
+QString folderToRead(const QString &path);
+
+// The entries of QDir(folderToRead(folder)).entryInfoList() under the directory's defaults that
+// are directories other than "." and ".." and whose suffix is not "lnk", in the listing's
+// order. Empty when the folder is missing or unreadable.
 QVector<ListedFolder> subfolders(const QString &folder);
 
 // The same, always read through QDir: the reference that subfolders() must equal.

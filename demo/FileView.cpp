@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -25,20 +26,28 @@ const QString kComputerLabel = QStringLiteral("This Computer");
 
 enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
 
-// The path bar writes the home folder as "~", as shells do, and reads it back.
+// The Name column never gets narrower than this many average characters.
+constexpr int kLeastNameChars = 24;
+
+// The path bar shows paths as the system writes them: on Unix with the home folder as "~", as
+// shells do, which it reads back too; on Windows whole, with backslashes, as Windows programs do.
 QString displayedPath(const QString &path)
 {
+#ifndef Q_OS_WIN
     const QString home = QDir::homePath();
     if (path == home || path.startsWith(home + QLatin1Char('/')))
         return QDir::toNativeSeparators(QStringLiteral("~") + path.mid(home.size()));
+#endif
     return QDir::toNativeSeparators(path);
 }
 
 QString enteredPath(const QString &text)
 {
     const QString path = QDir::fromNativeSeparators(text.trimmed());
+#ifndef Q_OS_WIN
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         return QDir::homePath() + path.mid(1);
+#endif
     return path;
 }
 
@@ -92,6 +101,7 @@ void FileView::RenewModel()
     InitModel();
     view->setModel(model);
     view->header()->restoreState(headerState);
+    FitNameColumn();
     // Not at once: this may run inside a signal of the view about the old model's rows.
     oldSelection->deleteLater();
     oldModel->deleteLater();
@@ -136,6 +146,7 @@ void FileView::InitView()
     view->header()->setStretchLastSection(false);
     view->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     SizeColumnsToTheirTexts();
+    view->viewport()->installEventFilter(this);
     connect(view, &QTreeView::activated, this, &FileView::slotActivated);
     connect(view, &QTreeView::customContextMenuRequested, this, &FileView::slotContextMenu);
 
@@ -156,6 +167,31 @@ void FileView::SizeColumnsToTheirTexts()
     view->setColumnWidth(SizeColumn, width(QLocale::system().formattedDataSize(999 * 1024 + 1000)));
     view->setColumnWidth(TypeColumn, width(QStringLiteral("MMMMM MMMM")));
     view->setColumnWidth(DateColumn, width(QLocale::system().toString(sampleDate, QLocale::ShortFormat)));
+}
+
+// The Name column takes what the other columns leave, but never less than room for a long name:
+// in a narrow window, or with large fonts, the list scrolls sideways rather than cut every name
+// down to "…".
+void FileView::FitNameColumn()
+{
+    QHeaderView *header = view->header();
+    int others = 0;
+    for (int column = SizeColumn; column <= DateColumn; ++column)
+        others += header->sectionSize(column);
+    const int least = view->fontMetrics().averageCharWidth() * kLeastNameChars + view->iconSize().width();
+    if (view->viewport()->width() - others >= least) {
+        header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    } else {
+        header->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
+        header->resizeSection(NameColumn, least);
+    }
+}
+
+bool FileView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view->viewport() && event->type() == QEvent::Resize)
+        FitNameColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FileView::slotOpenFileDirectory(const QString &path)

@@ -42,6 +42,9 @@ public:
     // Tells how many favorites the panel lists, for the hint shown when Favorites is pressed.
     void setFavoritesCount(std::function<int()> count) { favoritesCount = std::move(count); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void sglAddFavoritesItem(const QString &path);
     // The title of what is shown, for the window title.
@@ -70,6 +73,7 @@ private:
     QString ResolvedPath(const QString &text) const;
     QString FavoritesHint() const;
     void SizeColumnsToTheirTexts();
+    void FitNameColumn();
     void ShowFolder(const QString &path);
     void RejectPath(const QString &path);
     void ShowComputer();

@@ -22,6 +22,11 @@ DemoOptions readOptions(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales by the screen's DPI; Qt 5 only when asked, before any application object.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("fsv-demo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FSV_DEMO_VERSION));
     const DemoOptions options = readOptions(argc, argv);

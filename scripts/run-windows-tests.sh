@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-3-Clause
 # Cross-compiles the libraries, the demo and the tests for Windows x64 with mingw-w64 into
-# build/windows and runs the whole suite under Wine, headless, one test at a time, ending with
-# CTest's summary. Installs what it needs; the Qt for Windows comes from scripts/obtain-qt-mingw.sh.
+# build/windows, makes the Windows package from it and checks it as a user gets it
+# (scripts/make-windows-package.sh, scripts/check-windows-package.sh), then runs the whole suite
+# under Wine, headless, one test at a time, ending with CTest's summary. Installs what it needs;
+# the Qt for Windows comes from scripts/obtain-qt-mingw.sh.
 # JOBS sets the build's jobs; arguments go to CTest (e.g. -R tst_favorites).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 build=build/windows
 scripts/install-deps.sh
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 xz-utils
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 xz-utils xvfb
 qt=$(scripts/obtain-qt-mingw.sh)
 # Debian's wine64 package keeps wine64 and wineserver in /usr/lib/wine.
 export PATH="$PATH:/usr/lib/wine"
@@ -20,6 +22,9 @@ linguist=$(ls -d /usr/lib/*/cmake/Qt5LinguistTools | head -n 1)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DQT_MINGW_PREFIX="$qt" -DQt5LinguistTools_DIR="$linguist" >/dev/null
 cmake --build "$build" --parallel "$jobs"
+
+package=$(scripts/make-windows-package.sh "$build")
+scripts/check-windows-package.sh "$package"
 
 # Wine's Z: drive is the Unix root.
 windows_path() { printf 'Z:%s' "$1"; }

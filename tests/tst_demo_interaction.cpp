@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -45,6 +46,8 @@ private slots:
     void reopenedFolderIsReadAnew();
     void unreadableFolderIsSaidSo();
     void closeButtonSwitchesBackToTheFileList();
+    void nameColumnKeepsRoomForNames_data();
+    void nameColumnKeepsRoomForNames();
 };
 
 namespace {
@@ -71,22 +74,28 @@ bool showWindow(MainWindow &window)
     return QTest::qWaitForWindowActive(&window);
 }
 
-// The demo's path bar writes Qt's home folder as "~". That is HOME on Unix, which the test's
-// environment moves, but the user's profile on Windows, which it cannot move: there the sandbox
-// lies below it (or outside it), and the expectations are made relative to it.
+// The demo's path bar writes Qt's home folder as "~" on Unix, where that is HOME, which the
+// test's environment moves. On Windows it writes every path whole, with backslashes, as Windows
+// programs do.
 QString barText(const QString &path)
 {
+#ifndef Q_OS_WIN
     const QString home = QDir::homePath();
     if (path == home || path.startsWith(home + QLatin1Char('/')))
         return QDir::toNativeSeparators(QStringLiteral("~") + path.mid(home.size()));
+#endif
     return QDir::toNativeSeparators(path);
 }
 
-// What the user types for path, from "~".
+// What the user types for path: from "~" on Unix, whole on Windows.
 QString typedFromHome(const QString &path)
 {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path);
+#else
     const QString relative = QDir(QDir::homePath()).relativeFilePath(path);
     return relative.isEmpty() ? QStringLiteral("~") : QStringLiteral("~/") + relative;
+#endif
 }
 
 // The rows the file list shows, as the model's fileName or filePath gives them.
@@ -225,13 +234,18 @@ void tst_DemoInteraction::addShownFolderToFavorites()
 
 void tst_DemoInteraction::pathBarOpensWhatIsTyped_data()
 {
-    // {sandbox} is the test's home as typed from "~", {home} the test's home, {root} the folder
-    // that holds it, {user} Qt's home.
+    // {sandbox} is the test's home as typed (from "~" on Unix), {home} the test's home, {root}
+    // the folder that holds it, {user} Qt's home.
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expectedPath"); // null: the drives overview
 
     QTest::newRow("path from home") << "{sandbox}/Desktop/Beta" << "{home}/Desktop/Beta";
+#ifdef Q_OS_WIN
+    QTest::newRow("home itself, spaces around") << "  {sandbox}  " << "{home}";
+    QTest::newRow("~ is no home folder") << "~" << "{home}";
+#else
     QTest::newRow("home itself, spaces around") << "  ~  " << "{user}";
+#endif
     QTest::newRow("missing folder keeps the view") << "{sandbox}/Desktop/Gamma" << "{home}";
     QTest::newRow("file keeps the view") << "{sandbox}/Desktop/readme.txt" << "{home}";
     QTest::newRow("This Computer") << "This Computer" << QString();
@@ -427,6 +441,51 @@ void tst_DemoInteraction::closeButtonSwitchesBackToTheFileList()
     panelAction->trigger();
     QVERIFY(f.panel().isVisible());
     QVERIFY(panelAction->isChecked());
+}
+
+void tst_DemoInteraction::nameColumnKeepsRoomForNames_data()
+{
+    QTest::addColumn<QSize>("size");
+    // Fonts larger than the window's size expects, as at 200 % where nothing scales the window.
+    QTest::addColumn<qreal>("fontScale");
+
+    QTest::newRow("default window") << QSize(960, 600) << 1.0;
+    QTest::newRow("narrow window") << QSize(420, 400) << 1.0;
+    QTest::newRow("fonts twice as large") << QSize(960, 600) << 2.0;
+    QTest::newRow("narrow window, fonts twice as large") << QSize(420, 400) << 2.0;
+}
+
+// The other columns never squeeze the names down to "…": the Name column stays first and wide
+// enough for a long name, and the list scrolls sideways when the window is too narrow for all.
+void tst_DemoInteraction::nameColumnKeepsRoomForNames()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, fontScale);
+    const QFont font = QApplication::font();
+    QVERIFY(font.pointSizeF() > 0);
+    const auto restoreFont = qScopeGuard([font] { QApplication::setFont(font); });
+    QFont scaled = font;
+    scaled.setPointSizeF(font.pointSizeF() * fontScale);
+    QApplication::setFont(scaled);
+    Fixture f;
+    QVERIFY(f.env.isValid() && f.folders);
+    const QString name = QStringLiteral("Quarterly report");
+    QVERIFY(makeFolders(f.env.desktopPath(), {name}));
+    f.window.resize(size);
+    QVERIFY(showWindow(f.window));
+
+    enterPath(f.pathBar(), f.env.desktopPath());
+
+    QTreeView *list = f.fileList();
+    QTRY_VERIFY(shownNames(list).contains(name));
+    const int needed = list->fontMetrics().horizontalAdvance(name) + list->iconSize().width();
+    QVERIFY2(list->columnWidth(0) >= needed,
+             qPrintable(QStringLiteral("the Name column is %1 px wide, the name needs %2 px")
+                        .arg(list->columnWidth(0)).arg(needed)));
+    QCOMPARE(list->header()->sectionViewportPosition(0), 0);
+    // A wide window gives it back to the stretch of the column.
+    f.window.resize(2000, 600);
+    QTRY_COMPARE(list->header()->sectionResizeMode(0), QHeaderView::Stretch);
 }
 
 QTEST_MAIN(tst_DemoInteraction)

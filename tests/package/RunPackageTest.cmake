@@ -12,19 +12,9 @@
 # the other, and each must refuse a project that already uses the other's Qt.
 cmake_minimum_required(VERSION 3.16)
 
-foreach(input BUILD_DIR PACKAGES QT_MAJOR SOURCE_DIR WORK_DIR GENERATOR)
-    if(NOT ${input})
-        message(FATAL_ERROR "RunPackageTest.cmake needs -D${input}=...")
-    endif()
-endforeach()
-
-function(run_step name)
-    message(STATUS "package test: ${name}")
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "package test: ${name} failed (${result})")
-    endif()
-endfunction()
+set(STEP_PREFIX "package test")
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptSteps.cmake)
+require_inputs(BUILD_DIR PACKAGES QT_MAJOR SOURCE_DIR WORK_DIR GENERATOR)
 
 set(prefix "${WORK_DIR}/prefix")
 set(sandbox "${WORK_DIR}/sandbox")

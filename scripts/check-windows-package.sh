@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
+# check-windows-package.sh ZIP: checks the Windows package as a user gets it. Unpacks it into a
+# fresh folder and a fresh Wine prefix, where nothing else is on the path: no Qt, no compiler
+# runtime, no Qt variables. Then
+#   1. every DLL that an executable or DLL of the package imports (read from its import table
+#      with the cross objdump) must be in the package or one of Windows's own, in the prefix's
+#      System32; fsv-demo.exe must be a GUI program, which opens no console window;
+#   2. the demo, started with --screenshot on a private Xvfb through Qt's own Windows
+#      platform plugin, must write its picture, at 96 DPI and at 192 DPI (200 %), where Qt's
+#      scaling must double it.
+# Needs wine64, Xvfb and x86_64-w64-mingw32-objdump (scripts/run-windows-tests.sh installs them).
+set -euo pipefail
+
+zip=$(realpath "${1:?usage: check-windows-package.sh ZIP}")
+objdump=x86_64-w64-mingw32-objdump
+export PATH="$PATH:/usr/lib/wine"
+
+work=$(mktemp -d -t fsv-package.XXXXXX)
+xserver=""
+cleanup() {
+    WINEPREFIX="$work/wine" wineserver -k >/dev/null 2>&1 || true
+    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/unpacked" "$work/home"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+package=$(find "$work/unpacked" -mindepth 1 -maxdepth 1 -type d)
+bin=$package/bin
+
+# A clean machine: a new prefix, made from an empty home, and nothing of the build's environment.
+unset WINEPATH WINEDLLPATH $(compgen -e | grep -E '^(WINE)?QT_' || true)
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work/home"
+wine64 wineboot --init >/dev/null 2>&1
+wineserver -w
+system32=$WINEPREFIX/drive_c/windows/system32
+
+# 1. The import tables.
+lower() { tr '[:upper:]' '[:lower:]'; }
+shipped=$(cd "$bin" && find . -maxdepth 1 -type f -iname '*.dll' -printf '%f\n' | lower | sort -u)
+windows=$(cd "$system32" && find . -maxdepth 1 -iname '*.dll' -printf '%f\n' | lower | sort -u)
+files=0
+imported=()
+missing=()
+while IFS= read -r file; do
+    files=$((files + 1))
+    while IFS= read -r dll; do
+        imported+=("$dll")
+        if ! grep -qxF "$dll" <<<"$shipped" && ! grep -qxF "$dll" <<<"$windows"; then
+            missing+=("${file#"$package/"} imports $dll")
+        fi
+    done < <("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' | lower)
+done < <(find "$package" -type f \( -iname '*.dll' -o -iname '*.exe' \) | sort)
+distinct=$(printf '%s\n' "${imported[@]}" | sort -u)
+in_package=$(grep -xF -f <(echo "$shipped") <<<"$distinct" | paste -sd' ' || true)
+of_windows=$(grep -xF -f <(echo "$windows") <<<"$distinct" | grep -vxF -f <(echo "$shipped") | paste -sd' ' || true)
+echo "check-windows-package: read the import tables of $files files: $(wc -l <<<"$distinct") DLLs imported"
+echo "  in the package: $in_package"
+echo "  Windows's own: $of_windows"
+if [ ${#missing[@]} -gt 0 ]; then
+    printf 'check-windows-package: not in the package and not Windows'"'"'s: %s\n' "${missing[@]}" >&2
+    exit 1
+fi
+subsystem=$("$objdump" -p "$bin/fsv-demo.exe" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p')
+if [ "$subsystem" != "(Windows GUI)" ]; then
+    echo "check-windows-package: fsv-demo.exe is a $subsystem program, not a Windows GUI one" >&2
+    exit 1
+fi
+
+# 2. The demo, started as a user starts it, at 96 and at 192 DPI, on an X server of its own: the
+# server picks a free display itself, so that servers started at the same time never share one.
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xserver=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "check-windows-package: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+shoot() {
+    local dpi=$1 expected=$2 shot="$work/shot-$1.png" log="$work/demo-$1.log"
+    wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -w
+    local status=0
+    (cd "$work/home" && timeout 120 wine64 "$bin/fsv-demo.exe" --screenshot "Z:$shot" --size 960x600) \
+        >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        cat "$log" >&2
+        echo "check-windows-package: the demo ended with status $status at $dpi DPI" >&2
+        exit 1
+    fi
+    if [ ! -s "$shot" ] || [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
+        echo "check-windows-package: the demo wrote no picture at $dpi DPI" >&2
+        exit 1
+    fi
+    if [ "$(png_size "$shot")" != "$expected" ]; then
+        echo "check-windows-package: at $dpi DPI the demo's picture is $(png_size "$shot"), not $expected" >&2
+        exit 1
+    fi
+    echo "check-windows-package: at $dpi DPI the demo started from the package alone and wrote" \
+         "its $(png_size "$shot") picture ($(stat -c %s "$shot") bytes)"
+}
+shoot 96 960x600
+shoot 192 1920x1200
