@@ -302,9 +302,6 @@ void tst_FavoritesFaults::relativeConfigHomeIsIgnored()
              QStringList());
 }
 
-QTEST_MAIN(tst_FavoritesFaults)
-#include "tst_favorites_faults.moc"
-
 void tst_FavoritesFaults::serializedVariantIsLeftOut_data()
 {
     QTest::addColumn<QByteArray>("value"); // of Favorites1; "{root}" stands for the test's folder
@@ -352,3 +349,6 @@ void tst_FavoritesFaults::serializedVariantIsLeftOut()
     if (favorite.isEmpty())
         QVERIFY(!fileBytes(file).contains(value));
 }
+
+QTEST_MAIN(tst_FavoritesFaults)
+#include "tst_favorites_faults.moc"

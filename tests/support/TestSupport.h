@@ -13,11 +13,14 @@
 
 class FileSystemView;
 class FileSystemViewForm;
+
+QT_BEGIN_NAMESPACE
 class QPushButton;
 class QSignalSpy;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+QT_END_NAMESPACE
 
 // The untranslated labels of the sections, which their presses emit.
 namespace SectionLabel {
