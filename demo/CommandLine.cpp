@@ -11,7 +11,7 @@
 
 namespace {
 
-const QSize kDefaultSize(960, 600);
+constexpr QSize defaultSize(960, 600);
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -59,6 +59,6 @@ DemoOptions parseCommandLine(const QStringList &arguments)
     options.language = parser.value(langOption);
     options.locale = options.language.isEmpty() ? QLocale::system() : QLocale(options.language);
     options.screenshot = parser.value(screenshotOption);
-    options.size = parser.isSet(sizeOption) ? parseSize(parser.value(sizeOption)) : kDefaultSize;
+    options.size = parser.isSet(sizeOption) ? parseSize(parser.value(sizeOption)) : defaultSize;
     return options;
 }

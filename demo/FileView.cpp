@@ -21,8 +21,8 @@
 namespace {
 
 // The untranslated section labels that the panel emits in place of a path.
-const QString kFavoritesLabel = QStringLiteral("Favorites");
-const QString kComputerLabel = QStringLiteral("This Computer");
+const QLatin1String favoritesLabel("Favorites");
+const QLatin1String computerLabel("This Computer");
 
 enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
 
@@ -196,11 +196,11 @@ bool FileView::eventFilter(QObject *watched, QEvent *event)
 
 void FileView::slotOpenFileDirectory(const QString &path)
 {
-    if (path == kFavoritesLabel) {
+    if (path == favoritesLabel) {
         emit sglStatusMessage(FavoritesHint());
         return;
     }
-    if (path == kComputerLabel) {
+    if (path == computerLabel) {
         ShowComputer();
         return;
     }

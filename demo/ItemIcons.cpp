@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "ItemIcons.h"
 
-#include "ItemKinds_p.h"
-
 #include <QFileInfo>
+
+namespace {
+
+// Where resources/fileSystem.qrc puts the icons that the panel asks its host for.
+const QLatin1String iconFolder(":/iconEx/fileSystem/");
+const QLatin1String iconSuffix(".png");
+
+} // namespace
 
 QIcon itemIcon(const QString &kind)
 {
-    return QIcon(ItemKind::iconPath(kind));
+    return QIcon(iconFolder + kind + iconSuffix);
 }
 
 ItemIconProvider::ItemIconProvider()

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kPanelWidth = 250;
-constexpr int kFileViewWidth = 710;
+constexpr int panelWidth = 250;
+constexpr int fileViewWidth = 710;
 
 } // namespace
 
@@ -30,7 +30,7 @@ MainWindow::MainWindow(const QString &startFolder, QWidget *parent)
     splitter->addWidget(folderPanel);
     splitter->addWidget(files);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({kPanelWidth, kFileViewWidth});
+    splitter->setSizes({panelWidth, fileViewWidth});
     splitter->setChildrenCollapsible(false);
     setCentralWidget(splitter);
 

@@ -14,9 +14,9 @@
 namespace {
 
 // After the listing, a moment for the icons and sizes that the model fetches in the background.
-constexpr int kSettleMs = 300;
+constexpr int settleMs = 300;
 // Listings of a slow folder may never finish in time; take what is there.
-constexpr int kLongestWaitMs = 3000;
+constexpr int longestWaitMs = 3000;
 
 void save(MainWindow *window, const QString &file)
 {
@@ -34,6 +34,6 @@ void saveScreenshotWhenSettled(MainWindow *window, const QString &file)
     auto *timer = new QTimer(window);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, window, [window, file] { save(window, file); });
-    QObject::connect(window->fileView(), &FileView::sglContentsReady, timer, [timer] { timer->start(kSettleMs); });
-    timer->start(kLongestWaitMs);
+    QObject::connect(window->fileView(), &FileView::sglContentsReady, timer, [timer] { timer->start(settleMs); });
+    timer->start(longestWaitMs);
 }

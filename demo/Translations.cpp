@@ -9,7 +9,7 @@
 namespace {
 
 // Where the demo's resources keep the compiled translations.
-const QString kTranslationsPrefix = QStringLiteral(":/translations");
+const QLatin1String translationsPrefix(":/translations");
 
 bool install(QCoreApplication &app, const QLocale &locale, const QString &name, const QString &folder)
 {
@@ -36,10 +36,10 @@ QString qtTranslationsPath()
 bool installTranslations(QCoreApplication &app, const QLocale &locale)
 {
     install(app, locale, QStringLiteral("qtbase"), qtTranslationsPath());
-    const bool panel = install(app, locale, QStringLiteral("FileSystemView"), kTranslationsPrefix);
-    const bool demo = install(app, locale, QStringLiteral("demo"), kTranslationsPrefix);
+    const bool panel = install(app, locale, QStringLiteral("FileSystemView"), translationsPrefix);
+    const bool demo = install(app, locale, QStringLiteral("demo"), translationsPrefix);
     // The English file holds the plural forms of the demo's own source texts.
     if (!demo)
-        install(app, QLocale(QLocale::English), QStringLiteral("demo"), kTranslationsPrefix);
+        install(app, QLocale(QLocale::English), QStringLiteral("demo"), translationsPrefix);
     return panel || demo;
 }

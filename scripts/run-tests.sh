@@ -7,17 +7,30 @@
 # suite for Windows and runs it under Wine. Exits non-zero on any failure or sanitizer report,
 # and prints the time each pass took. This is what CI runs.
 #
-# --quick [CTest arguments]: the edit-build-test loop instead. Only the Qt 5 suite, built
-# incrementally in build/tests; the arguments go to CTest, as -R tst_panel_presses.
+# --quick [--all] [CTest arguments]: the edit-build-test loop instead. Only the Qt 5 suite, built
+# incrementally in build/tests, and without the tests labelled slow (the crash, file-system fault,
+# replay, memory and package tests) unless --all asks for them or a CTest label option chooses
+# (-L slow runs those alone). The other arguments go to CTest, as -R tst_panel_presses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${JOBS:-$(nproc)}
 if [ "${1:-}" = --quick ]; then
     shift
+    labels=(--label-exclude slow)
+    if [ "${1:-}" = --all ]; then
+        shift
+        labels=()
+    fi
+    for argument in "$@"; do
+        case $argument in
+            -L* | -LE* | --label-regex* | --label-exclude*) labels=() ;;
+        esac
+    done
     [ -f build/tests/CMakeCache.txt ] || cmake -S . -B build/tests -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build/tests --parallel "$jobs"
-    exec env QT_QPA_PLATFORM=offscreen ctest --test-dir build/tests --output-on-failure --parallel "$jobs" "$@"
+    exec env QT_QPA_PLATFORM=offscreen ctest --test-dir build/tests --output-on-failure --parallel "$jobs" \
+        "${labels[@]}" "$@"
 fi
 
 fuzz_seconds=${FUZZ_SECONDS:-60}

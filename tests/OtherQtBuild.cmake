@@ -23,9 +23,9 @@ add_test(NAME package_side_by_side
         -DOTHER_PACKAGES=${OTHER_PACKAGE_NAMES}
         -DOTHER_QT_MAJOR=${FILESYSTEMVIEW_OTHER_QT_MAJOR}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/package/RunPackageTest.cmake)
-set_tests_properties(package_side_by_side PROPERTIES TIMEOUT 900)
+set_tests_properties(package_side_by_side PROPERTIES TIMEOUT 900 LABELS slow)
 
-fsv_add_test(tst_favorites_across_builds tst_favorites_across_builds.cpp)
+fsv_add_test(tst_favorites_across_builds SHARED_LIBRARY tst_favorites_across_builds.cpp)
 target_compile_definitions(tst_favorites_across_builds PRIVATE
     FAVORITES_EXCHANGE="$<TARGET_FILE:fsv_favorites_exchange>"
     OTHER_FAVORITES_EXCHANGE="${FILESYSTEMVIEW_OTHER_QT_BUILD_DIR}/tests/fsv_favorites_exchange"

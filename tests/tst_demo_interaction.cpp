@@ -74,17 +74,18 @@ bool showWindow(MainWindow &window)
     return QTest::qWaitForWindowActive(&window);
 }
 
-// The demo's path bar writes Qt's home folder as "~" on Unix, where that is HOME, which the
-// test's environment moves. On Windows it writes every path whole, with backslashes, as Windows
-// programs do.
-QString barText(const QString &path)
+// What the demo's path bar shows for path: unixText, written out, on Unix, where HOME is the
+// test's home and the bar writes it "~". On Windows it writes every path whole, with
+// backslashes, as Windows programs do.
+QString expectedBarText(const QString &unixText, const QString &path)
 {
-#ifndef Q_OS_WIN
-    const QString home = QDir::homePath();
-    if (path == home || path.startsWith(home + QLatin1Char('/')))
-        return QDir::toNativeSeparators(QStringLiteral("~") + path.mid(home.size()));
-#endif
+#ifdef Q_OS_WIN
+    Q_UNUSED(unixText)
     return QDir::toNativeSeparators(path);
+#else
+    Q_UNUSED(path)
+    return unixText;
+#endif
 }
 
 // What the user types for path: from "~" on Unix, whole on Windows.
@@ -185,7 +186,7 @@ void tst_DemoInteraction::pressedFolderIsShown()
     QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
 
     QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
-    QCOMPARE(f.pathBar()->text(), barText(f.alphaPath()));
+    QCOMPARE(f.pathBar()->text(), expectedBarText(QStringLiteral("~/Desktop/Alpha"), f.alphaPath()));
     QTRY_COMPARE(shownNames(f.fileList()), QStringList{QStringLiteral("inner")});
     QTRY_COMPARE(f.window.statusBar()->currentMessage(), QStringLiteral("1 folder, 0 files"));
     QVERIFY(f.window.windowTitle().startsWith(QStringLiteral("Alpha")));
@@ -238,27 +239,30 @@ void tst_DemoInteraction::pathBarOpensWhatIsTyped_data()
     // the folder that holds it, {user} Qt's home.
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expectedPath"); // null: the drives overview
+    QTest::addColumn<QString>("shown"); // the path bar's text on Unix
 
-    QTest::newRow("path from home") << "{sandbox}/Desktop/Beta" << "{home}/Desktop/Beta";
+    QTest::newRow("path from home") << "{sandbox}/Desktop/Beta" << "{home}/Desktop/Beta" << "~/Desktop/Beta";
 #ifdef Q_OS_WIN
-    QTest::newRow("home itself, spaces around") << "  {sandbox}  " << "{home}";
-    QTest::newRow("~ is no home folder") << "~" << "{home}";
+    QTest::newRow("home itself, spaces around") << "  {sandbox}  " << "{home}" << "~";
+    QTest::newRow("~ is no home folder") << "~" << "{home}" << "~";
 #else
-    QTest::newRow("home itself, spaces around") << "  ~  " << "{user}";
+    QTest::newRow("home itself, spaces around") << "  ~  " << "{user}" << "~";
 #endif
-    QTest::newRow("missing folder keeps the view") << "{sandbox}/Desktop/Gamma" << "{home}";
-    QTest::newRow("file keeps the view") << "{sandbox}/Desktop/readme.txt" << "{home}";
-    QTest::newRow("This Computer") << "This Computer" << QString();
+    QTest::newRow("missing folder keeps the view") << "{sandbox}/Desktop/Gamma" << "{home}" << "~";
+    QTest::newRow("file keeps the view") << "{sandbox}/Desktop/readme.txt" << "{home}" << "~";
+    QTest::newRow("This Computer") << "This Computer" << QString() << "This Computer";
     // Relative to the folder shown, which is the test's home here.
-    QTest::newRow("relative path") << "Desktop/Beta" << "{home}/Desktop/Beta";
-    QTest::newRow("dot segments and a trailing slash") << "./Desktop/Alpha/../Beta/" << "{home}/Desktop/Beta";
-    QTest::newRow("parent folder") << ".." << "{root}";
+    QTest::newRow("relative path") << "Desktop/Beta" << "{home}/Desktop/Beta" << "~/Desktop/Beta";
+    QTest::newRow("dot segments and a trailing slash") << "./Desktop/Alpha/../Beta/" << "{home}/Desktop/Beta"
+                                                       << "~/Desktop/Beta";
+    QTest::newRow("parent folder") << ".." << "{root}" << "{root}";
 }
 
 void tst_DemoInteraction::pathBarOpensWhatIsTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, expectedPath);
+    QFETCH(QString, shown);
     Fixture f;
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(makeFile(f.env.desktopPath() + QStringLiteral("/readme.txt")));
@@ -269,15 +273,14 @@ void tst_DemoInteraction::pathBarOpensWhatIsTyped()
     QVERIFY(showWindow(f.window));
     typed.replace(QLatin1String("{sandbox}"), typedFromHome(f.env.home()));
     if (!expectedPath.isNull()) {
-        expectedPath.replace(QLatin1String("{home}"), f.env.home());
-        expectedPath.replace(QLatin1String("{root}"), f.env.root());
-        expectedPath.replace(QLatin1String("{user}"), QDir::homePath());
+        expectedPath = f.env.expanded(expectedPath).replace(QLatin1String("{user}"), QDir::homePath());
+        shown = expectedBarText(f.env.expanded(shown), expectedPath);
     }
 
     enterPath(f.pathBar(), typed);
 
     QCOMPARE(f.window.fileView()->currentPath(), expectedPath);
-    QCOMPARE(f.pathBar()->text(), expectedPath.isNull() ? QStringLiteral("This Computer") : barText(expectedPath));
+    QCOMPARE(f.pathBar()->text(), shown);
     QVERIFY(!QApplication::activeModalWidget());
 
     // What it adds to Favorites is the clean path of what it shows.

@@ -184,13 +184,13 @@ void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
         const QString node = env.root() + QStringLiteral("/null");
         if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             QSKIP("cannot make a device node here (needs root)");
-        QVERIFY(QFile::link(node, file));
+        QVERIFY(makeLink(file, node));
     } else if (kind == QLatin1String("big")) {
         QFile big(env.root() + QStringLiteral("/big"));
         // Sparse: 1.5 GiB that take no room.
         QVERIFY(big.open(QIODevice::WriteOnly) && big.write(favoritesFileText({a})) > 0 && big.resize(Q_INT64_C(3) << 29));
         big.close();
-        QVERIFY(QFile::link(big.fileName(), file));
+        QVERIFY(makeLink(file, big.fileName()));
     }
 #endif
     if (kind == QLatin1String("over limit")) {
@@ -226,7 +226,7 @@ void tst_FavoritesFaults::linkedFileIsWrittenThrough()
     const QString target = env.root() + QStringLiteral("/dotfiles/Favorites.ini");
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(target, favoritesFileText({a})));
-    QVERIFY(QFile::link(target, file));
+    QVERIFY(makeLink(file, target));
 
     {
         FileSystemView panel;
@@ -302,9 +302,6 @@ void tst_FavoritesFaults::relativeConfigHomeIsIgnored()
              QStringList());
 }
 
-QTEST_MAIN(tst_FavoritesFaults)
-#include "tst_favorites_faults.moc"
-
 void tst_FavoritesFaults::serializedVariantIsLeftOut_data()
 {
     QTest::addColumn<QByteArray>("value"); // of Favorites1; "{root}" stands for the test's folder
@@ -352,3 +349,6 @@ void tst_FavoritesFaults::serializedVariantIsLeftOut()
     if (favorite.isEmpty())
         QVERIFY(!fileBytes(file).contains(value));
 }
+
+QTEST_MAIN(tst_FavoritesFaults)
+#include "tst_favorites_faults.moc"

@@ -31,17 +31,6 @@ QString under(const QString &base, const QString &relative)
     return QDir(base).filePath(relative);
 }
 
-// "name=target" entries: symbolic links below base; "{desktop}" in a target stands for base.
-bool makeLinks(const QString &base, const QStringList &links)
-{
-    for (const QString &link : links) {
-        const QString target = link.section(QLatin1Char('='), 1).replace(QLatin1String("{desktop}"), base);
-        if (!QFile::link(target, under(base, link.section(QLatin1Char('='), 0, 0))))
-            return false;
-    }
-    return true;
-}
-
 // Changes the folder base/A1, or base/A with "parent" in the change's name, after its listing.
 bool applyChange(const QString &base, const QString &change)
 {
@@ -55,13 +44,13 @@ bool applyChange(const QString &base, const QString &change)
     if (change == QLatin1String("replaced by a file"))
         return makeFile(a1, "contents");
     if (change == QLatin1String("replaced by a link to a file"))
-        return makeFile(under(base, QStringLiteral("file.txt"))) && QFile::link(under(base, QStringLiteral("file.txt")), a1);
+        return makeFile(under(base, QStringLiteral("file.txt"))) && makeLink(a1, under(base, QStringLiteral("file.txt")));
     if (change == QLatin1String("replaced by a dangling link"))
-        return QFile::link(under(base, QStringLiteral("missing")), a1);
+        return makeLink(a1, under(base, QStringLiteral("missing")));
     if (change == QLatin1String("replaced by a link to itself"))
-        return QFile::link(a1, a1);
+        return makeLink(a1, a1);
     if (change == QLatin1String("replaced by a link to another folder"))
-        return QFile::link(under(base, QStringLiteral("other")), a1);
+        return makeLink(a1, under(base, QStringLiteral("other")));
     return change == QLatin1String("deleted");
 }
 
@@ -248,7 +237,7 @@ void tst_FileSystemFaults::changedBetweenListingAndExpansion()
 
 void tst_FileSystemFaults::linkLoopsExpandManyLevels_data()
 {
-    QTest::addColumn<QStringList>("links"); // name=target below the Desktop
+    QTest::addColumn<QStringList>("links"); // name=target below the Desktop; {desktop} is its path
     QTest::addColumn<QStringList>("cycle"); // the names followed from A, over and over
 
     QTest::newRow("link to its own folder") << QStringList({"A/loop=."}) << QStringList({"loop"});
@@ -269,6 +258,8 @@ void tst_FileSystemFaults::linkLoopsExpandManyLevels()
 
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/B", "B"}));
+    for (QString &link : links)
+        link = env.expanded(link);
     QVERIFY(makeLinks(env.desktopPath(), links));
     FileSystemView panel;
     QTreeWidgetItem *item = childByText(desktopSection(panel), QStringLiteral("A"));

@@ -27,7 +27,7 @@ bool makeEntry(const QString &root, const QString &base, const QString &entry)
     if (entry.startsWith(QLatin1String("l:"))) {
         const QString name = what.section(QLatin1Char('='), 0, 0);
         const QString target = QDir(root).filePath(what.section(QLatin1Char('='), 1));
-        return QFile::link(target, QDir(base).filePath(name));
+        return makeLink(QDir(base).filePath(name), target);
     }
     return false;
 }
@@ -508,7 +508,7 @@ void tst_FolderTree::asteriskExpandsOnlyWhatIsListed()
     QFETCH(int, presses);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/B/C/D/E"}));
-    QVERIFY(QFile::link(env.desktopPath(), QDir(env.desktopPath()).filePath(QStringLiteral("A/loop"))));
+    QVERIFY(makeLink(QDir(env.desktopPath()).filePath(QStringLiteral("A/loop")), env.desktopPath()));
     FileSystemView panel;
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));

@@ -95,15 +95,6 @@ bool makeSocket(const QString &path)
     return bound;
 }
 
-bool makeLinks(const QString &base, const QVector<QPair<QString, QString>> &links)
-{
-    for (const auto &link : links) {
-        if (!QFile::link(link.second, QDir(base).filePath(link.first)))
-            return false;
-    }
-    return true;
-}
-
 // Everything an item holds: its roles in the order they were set, with their values.
 QByteArray serialized(const QTreeWidgetItem &item)
 {
@@ -185,15 +176,15 @@ bool tst_ListingEquivalence::makeLinked()
     return makeFolders(target, {"sub", "Other"})
         && makeFile(fixturePath(QStringLiteral("targets/file.txt")))
         && makeFolders(links, {"plain", "Dir.LNK"})
-        && makeLinks(links, {{"toFolder", "../targets/folder"},
-                             {"absolute", target},
-                             {"chain", "toFolder"},
-                             {"toFile", "../targets/file.txt"},
-                             {"broken", "../targets/missing"},
-                             {"loop", "loop"},
-                             {"toFolder.lnk", "../targets/folder"},
-                             {"ToFolder.Lnk", "../targets/folder"},
-                             {".hiddenLink", "../targets/folder"}});
+        && makeLinks(links, {"toFolder=../targets/folder",
+                             QStringLiteral("absolute=") + target,
+                             "chain=toFolder",
+                             "toFile=../targets/file.txt",
+                             "broken=../targets/missing",
+                             "loop=loop",
+                             "toFolder.lnk=../targets/folder",
+                             "ToFolder.Lnk=../targets/folder",
+                             ".hiddenLink=../targets/folder"});
 }
 
 bool tst_ListingEquivalence::makeEncodings()
@@ -244,37 +235,37 @@ void tst_ListingEquivalence::cleanupTestCase()
 
 void tst_ListingEquivalence::sameAsQDir_data()
 {
-    QTest::addColumn<QString>("path"); // "@" stands for the fixture's absolute path
+    QTest::addColumn<QString>("path"); // "{fixture}" stands for the fixture's absolute path
     QTest::addColumn<QByteArray>("codec"); // of the locale while listing; empty for the default
 
     const QByteArray keep;
-    QTest::newRow("mixed case, files, hidden, fifo, socket, lnk suffixes") << "@/mixed" << keep;
-    QTest::newRow("names equal but for case") << "@/cases" << keep;
-    QTest::newRow("non-ASCII names, lower-case order") << "@/unicode" << keep;
-    QTest::newRow("non-ASCII names equal but for case") << "@/unicodeCases" << keep;
-    QTest::newRow("links to folders and files, broken links") << "@/links" << keep;
-    QTest::newRow("names the locale cannot decode") << "@/encodings" << keep;
-    QTest::newRow("names the locale cannot decode, Latin-1") << "@/encodings" << QByteArray("ISO-8859-1");
-    QTest::newRow("non-ASCII names, Latin-1") << "@/unicode" << QByteArray("ISO-8859-1");
-    QTest::newRow("300 folders among 300 files") << "@/many" << keep;
-    QTest::newRow("trailing slash") << "@/mixed/" << keep;
-    QTest::newRow("two trailing slashes") << "@/mixed//" << keep;
-    QTest::newRow("double slash inside") << "@//mixed" << keep;
-    QTest::newRow("dot segment") << "@/./mixed" << keep;
-    QTest::newRow("dot-dot segment") << "@/links/../mixed" << keep;
-    QTest::newRow("segment of dots only") << "@/..../inside/.." << keep;
-    QTest::newRow("folder named with dots only") << "@/...." << keep;
-    QTest::newRow("through a link") << "@/links/toFolder" << keep;
+    QTest::newRow("mixed case, files, hidden, fifo, socket, lnk suffixes") << "{fixture}/mixed" << keep;
+    QTest::newRow("names equal but for case") << "{fixture}/cases" << keep;
+    QTest::newRow("non-ASCII names, lower-case order") << "{fixture}/unicode" << keep;
+    QTest::newRow("non-ASCII names equal but for case") << "{fixture}/unicodeCases" << keep;
+    QTest::newRow("links to folders and files, broken links") << "{fixture}/links" << keep;
+    QTest::newRow("names the locale cannot decode") << "{fixture}/encodings" << keep;
+    QTest::newRow("names the locale cannot decode, Latin-1") << "{fixture}/encodings" << QByteArray("ISO-8859-1");
+    QTest::newRow("non-ASCII names, Latin-1") << "{fixture}/unicode" << QByteArray("ISO-8859-1");
+    QTest::newRow("300 folders among 300 files") << "{fixture}/many" << keep;
+    QTest::newRow("trailing slash") << "{fixture}/mixed/" << keep;
+    QTest::newRow("two trailing slashes") << "{fixture}/mixed//" << keep;
+    QTest::newRow("double slash inside") << "{fixture}//mixed" << keep;
+    QTest::newRow("dot segment") << "{fixture}/./mixed" << keep;
+    QTest::newRow("dot-dot segment") << "{fixture}/links/../mixed" << keep;
+    QTest::newRow("segment of dots only") << "{fixture}/..../inside/.." << keep;
+    QTest::newRow("folder named with dots only") << "{fixture}/...." << keep;
+    QTest::newRow("through a link") << "{fixture}/links/toFolder" << keep;
     QTest::newRow("relative") << "mixed" << keep;
     QTest::newRow("relative with dot") << "./mixed/" << keep;
     QTest::newRow("empty: the current folder") << "" << keep;
     QTest::newRow("dot: the current folder") << "." << keep;
     QTest::newRow("root") << "/" << keep;
     QTest::newRow("root, two slashes") << "//" << keep;
-    QTest::newRow("missing folder") << "@/missing" << keep;
-    QTest::newRow("a file") << "@/mixed/file.txt" << keep;
-    QTest::newRow("a fifo") << "@/mixed/fifo" << keep;
-    QTest::newRow("a broken link") << "@/links/broken" << keep;
+    QTest::newRow("missing folder") << "{fixture}/missing" << keep;
+    QTest::newRow("a file") << "{fixture}/mixed/file.txt" << keep;
+    QTest::newRow("a fifo") << "{fixture}/mixed/fifo" << keep;
+    QTest::newRow("a broken link") << "{fixture}/links/broken" << keep;
 }
 
 void tst_ListingEquivalence::sameAsQDir()
@@ -284,7 +275,7 @@ void tst_ListingEquivalence::sameAsQDir()
 
     const ScopedCurrentDir inFixture(fixture.path());
     QVERIFY(inFixture.isValid());
-    path.replace(QLatin1Char('@'), fixture.path());
+    path.replace(QLatin1String("{fixture}"), fixture.path());
     const ScopedFileNameCodec nameCodec(codec);
     if (!nameCodec.isAvailable())
         QSKIP(ScopedFileNameCodec::unavailableReason);
@@ -355,8 +346,8 @@ void tst_ListingEquivalence::unreadableSameAsQDir()
     const QString closed = fixturePath(QStringLiteral("closed/closed"));
     QVERIFY(makeFolders(closed, {"inner/deeper", "Other"}));
     QVERIFY(makeFolders(parent, {"open"}));
-    QVERIFY(makeLinks(parent, {{"intoClosed", "closed/inner"}, {"toClosed", "closed"}}));
-    QVERIFY(makeLinks(closed, {{"outward", "../open"}}));
+    QVERIFY(makeLinks(parent, {"intoClosed=closed/inner", "toClosed=closed"}));
+    QVERIFY(makeLinks(closed, {"outward=../open"}));
     const QByteArray closedName = QFile::encodeName(closed);
     const auto remove = qScopeGuard([&] {
         ::chmod(closedName.constData(), 0755);

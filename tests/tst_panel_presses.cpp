@@ -27,6 +27,15 @@ bool showWithFocusedTree(FileSystemView &panel, TestFileView &fileView)
     return QTest::qWaitFor([tree] { return tree->hasFocus(); });
 }
 
+// The item that ends the tree as shown: the last child of the last expanded item, downwards.
+QTreeWidgetItem *lastShownItem(const QTreeWidget &tree)
+{
+    QTreeWidgetItem *item = tree.topLevelItem(tree.topLevelItemCount() - 1);
+    while (item && item->isExpanded() && item->childCount() > 0)
+        item = item->child(item->childCount() - 1);
+    return item;
+}
+
 } // namespace
 
 class tst_PanelPresses : public QObject
@@ -42,7 +51,6 @@ private slots:
     void pressesAreNeverFiltered();
 
     // Keys
-    void keyboardNavigationEmitsNothing();
     void openKeysEmitOncePerPress_data();
     void openKeysEmitOncePerPress();
 
@@ -137,45 +145,29 @@ void tst_PanelPresses::pressesAreNeverFiltered()
     QCOMPARE(spiedTexts(spy), QStringList({path, path, path}));
 }
 
-void tst_PanelPresses::keyboardNavigationEmitsNothing()
-{
-    TestEnvironment env;
-    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
-    FileSystemView panel;
-    TestFileView fileView;
-    QVERIFY(showWithFocusedTree(panel, fileView));
-    QTreeWidget *tree = treeOf(panel);
-    QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
-
-    tree->setCurrentItem(favoritesSection(panel));
-    QTest::keyClick(tree, Qt::Key_Down);
-    QCOMPARE(tree->currentItem(), desktopSection(panel));
-    QTest::keyClick(tree, Qt::Key_Down);
-    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Alpha"));
-    QTest::keyClick(tree, Qt::Key_Right); // expands Alpha
-    QVERIFY(tree->currentItem()->isExpanded());
-    QTest::keyClick(tree, Qt::Key_End);
-    QTest::keyClick(tree, Qt::Key_Home);
-    QTest::keyClick(tree, Qt::Key_Space);
-    QCOMPARE(tree->currentItem(), favoritesSection(panel));
-    QCOMPARE(spy.count(), 0);
-    QVERIFY(fileView.opened.isEmpty());
-}
-
 void tst_PanelPresses::openKeysEmitOncePerPress_data()
 {
     QTest::addColumn<QString>("input"); // a key, or "double click"
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("opened");    // emissions of the current item's path beyond its presses
+    QTest::addColumn<QStringList>("current"); // the texts down to the current item after it; none: the last item shown
+    QTest::addColumn<bool>("expanded");  // whether Alpha, current before, is expanded after it
 
-    QTest::newRow("Return") << "key" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
-    QTest::newRow("Enter") << "key" << int(Qt::Key_Enter) << int(Qt::NoModifier) << 1;
-    QTest::newRow("keypad Enter") << "key" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
-    QTest::newRow("Return held down") << "held" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
-    QTest::newRow("Down moves, opens nothing") << "key" << int(Qt::Key_Down) << int(Qt::NoModifier) << 0;
-    QTest::newRow("Space") << "key" << int(Qt::Key_Space) << int(Qt::NoModifier) << 0;
-    QTest::newRow("double click") << "double click" << 0 << 0 << 0;
+    const QStringList alpha{SectionLabel::desktop, QStringLiteral("Alpha")};
+    const QStringList beta{SectionLabel::desktop, QStringLiteral("beta")};
+    const QStringList lastShown;
+    QTest::newRow("Return") << "key" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << alpha << false;
+    QTest::newRow("Enter") << "key" << int(Qt::Key_Enter) << int(Qt::NoModifier) << 1 << alpha << false;
+    QTest::newRow("keypad Enter") << "key" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << alpha << false;
+    QTest::newRow("Return held down") << "held" << int(Qt::Key_Return) << int(Qt::NoModifier) << 1 << alpha << false;
+    QTest::newRow("Down moves, opens nothing") << "key" << int(Qt::Key_Down) << int(Qt::NoModifier) << 0 << beta << false;
+    QTest::newRow("Right expands, opens nothing") << "key" << int(Qt::Key_Right) << int(Qt::NoModifier) << 0 << alpha << true;
+    QTest::newRow("End moves, opens nothing") << "key" << int(Qt::Key_End) << int(Qt::NoModifier) << 0 << lastShown << false;
+    QTest::newRow("Home moves, opens nothing") << "key" << int(Qt::Key_Home) << int(Qt::NoModifier) << 0
+                                               << QStringList{SectionLabel::favorites} << false;
+    QTest::newRow("Space") << "key" << int(Qt::Key_Space) << int(Qt::NoModifier) << 0 << alpha << false;
+    QTest::newRow("double click") << "double click" << 0 << 0 << 0 << alpha << false;
 }
 
 void tst_PanelPresses::openKeysEmitOncePerPress()
@@ -184,6 +176,8 @@ void tst_PanelPresses::openKeysEmitOncePerPress()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, opened);
+    QFETCH(QStringList, current);
+    QFETCH(bool, expanded);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
     FileSystemView panel;
@@ -217,6 +211,8 @@ void tst_PanelPresses::openKeysEmitOncePerPress()
         expected.append(QDir(env.desktopPath()).filePath(QStringLiteral("Alpha")));
     QCOMPARE(spiedTexts(spy), expected);
     QCOMPARE(fileView.opened, spiedTexts(spy));
+    QCOMPARE(tree->currentItem(), current.isEmpty() ? lastShownItem(*tree) : itemByTexts(panel, current));
+    QCOMPARE(alpha->isExpanded(), expanded);
 }
 
 void tst_PanelPresses::closeButtonEmitsOncePerClick()

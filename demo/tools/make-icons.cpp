@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int iconSize = 32;
 
 QColor ink(const QColor &fill) { return fill.darker(170); }
 
@@ -144,7 +144,7 @@ void drawFolder(QPainter &p)
 
 bool writeIcon(const QString &path, const std::function<void(QPainter &)> &draw)
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(iconSize, iconSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

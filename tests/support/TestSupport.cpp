@@ -136,6 +136,13 @@ QString TestEnvironment::favoritesFile() const
     return GlobalClass::GetConfigurePath(QStringLiteral("Favorites"));
 }
 
+QString TestEnvironment::expanded(QString text) const
+{
+    return text.replace(QLatin1String("{root}"), root())
+        .replace(QLatin1String("{home}"), home())
+        .replace(QLatin1String("{desktop}"), desktopPath());
+}
+
 bool makeFolders(const QString &base, const QStringList &relativePaths)
 {
     const QDir dir(base);
@@ -150,6 +157,21 @@ bool makeFile(const QString &path, const QByteArray &contents)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+bool makeLink(const QString &path, const QString &target)
+{
+    return QFile::link(target, path);
+}
+
+bool makeLinks(const QString &base, const QStringList &links)
+{
+    const QDir dir(base);
+    for (const QString &link : links) {
+        if (!makeLink(dir.filePath(link.section(QLatin1Char('='), 0, 0)), link.section(QLatin1Char('='), 1)))
+            return false;
+    }
+    return true;
 }
 
 QTreeWidget *treeOf(const FileSystemView &panel)

@@ -13,11 +13,14 @@
 
 class FileSystemView;
 class FileSystemViewForm;
+
+QT_BEGIN_NAMESPACE
 class QPushButton;
 class QSignalSpy;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+QT_END_NAMESPACE
 
 // The untranslated labels of the sections, which their presses emit.
 namespace SectionLabel {
@@ -47,6 +50,9 @@ public:
     QString configHome() const;
     // The favorites file the panel uses in this environment (not created).
     QString favoritesFile() const;
+    // text with the placeholders of the tests' tables replaced: {root} by root(), {home} by
+    // home(), {desktop} by desktopPath().
+    QString expanded(QString text) const;
 
 private:
     QTemporaryDir dir;
@@ -67,6 +73,12 @@ private:
 bool makeFolders(const QString &base, const QStringList &relativePaths);
 // Creates an empty file (its parent must exist); false on failure.
 bool makeFile(const QString &path, const QByteArray &contents = QByteArray());
+// Creates path as a link to target, as QFile::link makes one: a symbolic link on Unix, whose
+// relative target stays relative to the link's folder, and a shortcut on Windows (path then
+// ends in ".lnk"); false on failure.
+bool makeLink(const QString &path, const QString &target);
+// Creates the links given as "name=target" below base with makeLink; false on the first failure.
+bool makeLinks(const QString &base, const QStringList &links);
 
 QTreeWidget *treeOf(const FileSystemView &panel);
 QTreeWidgetItem *favoritesSection(const FileSystemView &panel);
