@@ -168,7 +168,7 @@ std::unique_ptr<QSettings> openCopy(const QString &path, const QByteArray &bytes
     return settings;
 }
 
-FavoritesIni::Reading readingOf(const QSettings &settings)
+FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
 {
     const QStringList keys = settings.childKeys();
     FavoritesIni::Reading reading = readingOf(keys, settings.value(numberKey).toInt(), [&settings](int n) {
@@ -177,7 +177,7 @@ FavoritesIni::Reading readingOf(const QSettings &settings)
     const bool holdsFavoriteKeys = std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) {
         return key == numberKey || !favoriteNumbers(QStringList(key), INT_MAX).isEmpty();
     });
-    reading.isFavoritesFile = settings.status() == QSettings::NoError && holdsFavoriteKeys;
+    reading.isFavoritesFile = settings.status() == QSettings::NoError && (isEmpty || holdsFavoriteKeys);
     return reading;
 }
 
@@ -254,6 +254,7 @@ QByteArray PlainFile::with(const QStringList &favorites) const
 
 SettingsCopy::SettingsCopy(const QByteArray &bytes, const QStringList &scratchParents)
     : readable(SerializedVariants::without(bytes))
+    , isEmpty(bytes.isEmpty())
 {
     for (const QString &parent : scratchParents) {
         if (open(parent))
@@ -275,7 +276,7 @@ bool SettingsCopy::open(const QString &parent)
 
 Reading SettingsCopy::reading() const
 {
-    return readingOf(*settings);
+    return readingOf(*settings, isEmpty);
 }
 
 std::optional<QByteArray> SettingsCopy::with(const QStringList &favorites)

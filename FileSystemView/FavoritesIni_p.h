@@ -93,6 +93,7 @@ private:
     bool open(const QString &parent);
 
     QByteArray readable;
+    bool isEmpty;
     std::unique_ptr<FavoritesFileSystem::ScratchFolder> scratch;
     std::unique_ptr<QSettings> settings;
 };
