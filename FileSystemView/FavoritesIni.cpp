@@ -20,10 +20,11 @@ namespace {
 const QLatin1String numberKey("Number");
 const QLatin1String favoriteKeyPrefix("Favorites");
 const QByteArray generalSection = QByteArrayLiteral("[General]");
-#ifdef Q_OS_WIN
-const QByteArray lineEnd = QByteArrayLiteral("\r\n");
-#else
 const QByteArray lineEnd = QByteArrayLiteral("\n");
+#ifdef Q_OS_WIN
+constexpr bool hasPlainForm = false;
+#else
+constexpr bool hasPlainForm = true;
 #endif
 // Both parse as a number within int, as QVariant::toInt() reads it.
 constexpr int maxNumberDigits = 9;
@@ -210,6 +211,8 @@ namespace FavoritesIni {
 std::optional<PlainFile> PlainFile::parse(const QByteArray &bytes)
 {
     PlainFile file;
+    if (!hasPlainForm)
+        return std::nullopt;
     if (bytes.isEmpty())
         return file;
     const QByteArray start = generalSection + lineEnd;
@@ -247,7 +250,7 @@ std::optional<PlainFile> PlainFile::parse(const QByteArray &bytes)
 
 bool PlainFile::canHold(const QStringList &favorites)
 {
-    return std::all_of(favorites.cbegin(), favorites.cend(), [](const QString &favorite) {
+    return hasPlainForm && std::all_of(favorites.cbegin(), favorites.cend(), [](const QString &favorite) {
         return isVerbatim(QStringView(favorite));
     });
 }
