@@ -21,10 +21,13 @@ const QLatin1String numberKey("Number");
 const QLatin1String favoriteKeyPrefix("Favorites");
 const QByteArray generalSection = QByteArrayLiteral("[General]");
 const QByteArray lineEnd = QByteArrayLiteral("\n");
+// QSettings' INI keys are case-insensitive on Windows.
 #ifdef Q_OS_WIN
 constexpr bool hasPlainForm = false;
+constexpr Qt::CaseSensitivity keyCase = Qt::CaseInsensitive;
 #else
 constexpr bool hasPlainForm = true;
+constexpr Qt::CaseSensitivity keyCase = Qt::CaseSensitive;
 #endif
 // Both parse as a number within int, as QVariant::toInt() reads it.
 constexpr int maxNumberDigits = 9;
@@ -179,9 +182,9 @@ FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
     bool holdsFavoriteKeys = false;
     for (const QString &key : keys) {
         bool isNumber = false;
-        const int n = key.startsWith(favoriteKeyPrefix) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
-        const bool isFavoriteKey = isNumber && n >= 1 && key == favoriteKey(n);
-        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key == numberKey;
+        const int n = key.startsWith(favoriteKeyPrefix, keyCase) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
+        const bool isFavoriteKey = isNumber && n >= 1 && key.compare(favoriteKey(n), keyCase) == 0;
+        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key.compare(numberKey, keyCase) == 0;
         if (isFavoriteKey && n <= count)
             values.append({n, settings.value(key).toString()});
     }
