@@ -101,13 +101,21 @@ bool isForeign(const QByteArray &contents)
     return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), isFavoriteKey);
 }
 
-// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>.
+// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>,
+// spelled as they are (QSettings on Windows would find "favorites1" for Favorites1).
 bool holds(const QByteArray &contents, const QStringList &favorites)
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
-    return makeFile(path, contents) && storedNumber(path) == favorites.size()
-        && storedFavorites(path, favorites.size()) == favorites && contents.endsWith('\n');
+    if (!makeFile(path, contents) || !contents.endsWith('\n') || storedNumber(path) != favorites.size()
+        || storedFavorites(path, favorites.size()) != favorites)
+        return false;
+    const QStringList keys = StoredSettings(path)->childKeys();
+    for (int n = 1; n <= favorites.size(); ++n) {
+        if (!keys.contains(QStringLiteral("Favorites") + QString::number(n)))
+            return false;
+    }
+    return true;
 }
 
 // The files that a panel kept aside beside file, by their bytes.
