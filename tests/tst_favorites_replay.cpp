@@ -214,6 +214,7 @@ void tst_FavoritesReplay::replay()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QStringList afterAddition = loaded + QStringList(env.root() + QStringLiteral("/added"));
+    const QByteArray beforeAddition = fileBytes(file);
     addFavorite(host, afterAddition.last());
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
     const QString writtenBy = plainAndSettingsDiffer(contents, afterAddition);
@@ -224,7 +225,10 @@ void tst_FavoritesReplay::replay()
     // whole and replaced by one of the favorites alone.
     const QByteArray inPlace = writtenInPlace(contents, loaded, afterAddition);
     const bool replaced = isForeign(contents) || !holds(inPlace, afterAddition);
-    QCOMPARE(keptAside(file), replaced ? QList<QByteArray>({contents}) : QList<QByteArray>());
+    // (as it was before the save that kept it aside: the load may have rewritten it first)
+    const QList<QByteArray> aside = keptAside(file);
+    QCOMPARE(aside.size(), replaced ? 1 : 0);
+    QVERIFY(!replaced || aside.first() == contents || aside.first() == beforeAddition);
     if (replaced)
         QCOMPARE(fileBytes(file), writtenInPlace(QByteArray(), {}, afterAddition));
     // Read as UTF-8 now, such a file was read differently before.
