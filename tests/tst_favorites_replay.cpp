@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "IniMutations.h"
+#include "IniReaders.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,11 +78,63 @@ QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded,
     return fileBytes(path);
 }
 
+bool isFavoriteKey(const QString &key)
+{
+    const QLatin1String prefix("Favorites");
+    bool isNumber = false;
+    const int n = key.mid(prefix.size()).toInt(&isNumber);
+    return key == QLatin1String("Number") || (isNumber && n >= 1 && key == prefix + QString::number(n));
+}
+
+// A file that the panel keeps aside rather than rewrite: one that is not empty and either does
+// not parse cleanly or holds neither Number nor a key Favorites<n>.
+bool isForeign(const QByteArray &contents)
+{
+    if (contents.isEmpty())
+        return false;
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
+    if (!makeFile(path, readableBytes(contents)))
+        return false;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QStringList keys = settings.childKeys();
+    return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), isFavoriteKey);
+}
+
+// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>,
+// spelled as they are (QSettings on Windows would find "favorites1" for Favorites1).
+bool holds(const QByteArray &contents, const QStringList &favorites)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
+    if (!makeFile(path, contents) || !contents.endsWith('\n') || storedNumber(path) != favorites.size()
+        || storedFavorites(path, favorites.size()) != favorites)
+        return false;
+    const QStringList keys = StoredSettings(path)->childKeys();
+    for (int n = 1; n <= favorites.size(); ++n) {
+        if (!keys.contains(QStringLiteral("Favorites") + QString::number(n)))
+            return false;
+    }
+    return true;
+}
+
+// The files that a panel kept aside beside file, by their bytes.
+QList<QByteArray> keptAside(const QString &file)
+{
+    QList<QByteArray> kept;
+    const QFileInfo info(file);
+    const QStringList names = QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".damaged-*")});
+    for (const QString &name : names)
+        kept.append(fileBytes(info.absoluteDir().filePath(name)));
+    return kept;
+}
+
 } // namespace
 
 // Replays the fuzzer's seed corpus and seeded mutations of it as favorites files: whatever the
 // file holds, the panel shows distinct favorites taken from it, writes exactly what it shows,
-// byte for byte as a lone panel always has, and is built in bounded time.
+// byte for byte as a lone panel always has (whichever of its readers and writers took the
+// file), keeps aside whole what it must not rewrite, and is built in bounded time.
 class tst_FavoritesReplay : public QObject
 {
     Q_OBJECT
@@ -94,6 +149,7 @@ private:
     QVector<SeedFile> corpus;
     int filesReplayed = 0;
     int mutationsReplayed = 0;
+    int plainReplayed = 0;
     qint64 slowestConstructionMs = 0;
 };
 
@@ -132,6 +188,10 @@ void tst_FavoritesReplay::replay()
     QVERIFY(makeFile(file, contents));
     const QSet<QString> stored = storedValues(file);
 
+    plainReplayed += FavoritesIni::PlainFile::parse(contents).has_value();
+    const QString loadedBy = plainAndSettingsDiffer(contents, {});
+    QVERIFY2(loadedBy.isEmpty(), qPrintable(loadedBy));
+
     QElapsedTimer clock;
     clock.start();
     FileSystemView panel;
@@ -154,19 +214,32 @@ void tst_FavoritesReplay::replay()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QStringList afterAddition = loaded + QStringList(env.root() + QStringLiteral("/added"));
-    emit host.sglAddFavoritesItem(afterAddition.last());
+    const QByteArray beforeAddition = fileBytes(file);
+    addFavorite(host, afterAddition.last());
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
+    const QString writtenBy = plainAndSettingsDiffer(contents, afterAddition);
+    QVERIFY2(writtenBy.isEmpty(), qPrintable(writtenBy));
     QCOMPARE(storedNumber(file), afterAddition.size());
     QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
+    // A file that is no favorites file, or that QSettings cannot rewrite whole, is kept aside
+    // whole and replaced by one of the favorites alone.
+    const QByteArray inPlace = writtenInPlace(contents, loaded, afterAddition);
+    const bool replaced = isForeign(contents) || !holds(inPlace, afterAddition);
+    // (as it was before the save that kept it aside: the load may have rewritten it first)
+    const QList<QByteArray> aside = keptAside(file);
+    QCOMPARE(aside.size(), replaced ? 1 : 0);
+    QVERIFY(!replaced || aside.first() == contents || aside.first() == beforeAddition);
+    if (replaced)
+        QCOMPARE(fileBytes(file), writtenInPlace(QByteArray(), {}, afterAddition));
     // Read as UTF-8 now, such a file was read differently before.
-    if (!readsAsUtf8(readableBytes(contents)))
-        QCOMPARE(fileBytes(file), writtenInPlace(contents, loaded, afterAddition));
+    else if (!readsAsUtf8(readableBytes(contents)))
+        QCOMPARE(fileBytes(file), inPlace);
 }
 
 void tst_FavoritesReplay::cleanupTestCase()
 {
-    qInfo("replayed %d corpus files and %d mutations; slowest construction %lld ms",
-          filesReplayed, mutationsReplayed, slowestConstructionMs);
+    qInfo("replayed %d corpus files and %d mutations, %d of them in the plain form; slowest construction %lld ms",
+          filesReplayed, mutationsReplayed, plainReplayed, slowestConstructionMs);
 }
 
 QTEST_MAIN(tst_FavoritesReplay)

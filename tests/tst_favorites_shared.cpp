@@ -110,8 +110,8 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
     const QStringList stored = fileFavorites(env.favoritesFile());
     const int slow = std::accumulate(outputs.cbegin(), outputs.cend(), 0,
                                      [](int sum, const AdderOutput &output) { return sum + output.slow; });
-    // A panel that cannot have the lock within its bound saves without it, so that the host is
-    // not kept waiting; on a machine that loaded, an addition may be lost, as it was designed to.
+    // A panel that cannot have the lock within its bound keeps the addition and tries again; on a
+    // machine that loaded, one may still be waiting when the panel's last try at its end fails.
     if (slow > 0 && stored.size() != processes * favoritesEach)
         QSKIP(qPrintable(QStringLiteral("%1 additions waited past the lock's bound on this loaded machine").arg(slow)));
     QCOMPARE(stored.size(), processes * favoritesEach);
@@ -120,8 +120,10 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
         const AdderOutput &output = outputs.at(i);
         QCOMPARE(output.added.size(), favoritesEach);
         QCOMPARE(withPrefix(stored, env.root() + QStringLiteral("/p%1-").arg(i)), output.added);
-        // Later saves only append, so what the file held after this panel's last save begins it.
-        QCOMPARE(stored.mid(0, output.section.size()), output.section);
+        // Later saves only append, so what the file held after this panel's last save begins it;
+        // unless an addition of its was still waiting for the lock then, to be saved at its end.
+        if (output.slow == 0)
+            QCOMPARE(stored.mid(0, output.section.size()), output.section);
     }
     qInfo("%d processes added %d favorites each at once; the file holds %d", processes, favoritesEach,
           int(stored.size()));
@@ -142,12 +144,12 @@ void tst_FavoritesShared::panelsOfOneProcessTakeTurns()
     QStringList expected;
     for (int i = 1; i <= 3; ++i) {
         expected.append(env.root() + QStringLiteral("/a%1").arg(i));
-        emit firstHost.sglAddFavoritesItem(expected.last());
+        addFavorite(firstHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(first)), expected);
         QCOMPARE(fileFavorites(file), expected);
 
         expected.append(env.root() + QStringLiteral("/b%1").arg(i));
-        emit secondHost.sglAddFavoritesItem(expected.last());
+        addFavorite(secondHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(second)), expected);
         QCOMPARE(fileFavorites(file), expected);
     }
@@ -179,7 +181,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
     early.BindingConnectionsWithWidget(&host);
     QTreeWidgetItem *section = favoritesSection(early);
     if (earlierAddedFirst) {
-        emit host.sglAddFavoritesItem(mine);
+        addFavorite(host, mine);
         section->child(1)->setExpanded(true);
     }
 
@@ -191,7 +193,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
     const QStringList others = parseOutput(other.readAllStandardOutput()).added;
     QCOMPARE(others.size(), 2);
 
-    emit host.sglAddFavoritesItem(earlierAddedFirst ? late : mine);
+    addFavorite(host, earlierAddedFirst ? late : mine);
     const QStringList expected = earlierAddedFirst ? QStringList({stored, mine}) + others + QStringList(late)
                                                    : QStringList(stored) + others + QStringList(mine);
     QCOMPARE(childPaths(section), expected);
