@@ -11,12 +11,12 @@
 
 #include "FileSystemView.h"
 #include "GlobalClass.h"
-#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QTreeWidgetItem>
@@ -31,6 +31,12 @@ constexpr int maxFavorites = 100000;
 constexpr qint64 lockBoundMs = 2000;
 // Longer than the longest pause between two tries of a panel that waits for the lock.
 constexpr unsigned long pauseBetweenAdditionsMs = 5;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 const char usage[] =
     "usage: %s <config folder> <favorite path prefix> [<count>]\n"
