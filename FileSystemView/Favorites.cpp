@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
+#include "FileSystemViewForm_p.h"
+#include "FavoritesEditing_p.h"
 #include "FavoritesFile_p.h"
 #include "FavoritesFileAccess_p.h"
 #include "FavoritesLocks_p.h"
+#include "FavoritesWatch_p.h"
+#include "GoneFavorites_p.h"
 #include "ItemKinds_p.h"
 #include "ItemLabel_p.h"
 
@@ -129,6 +133,26 @@ void FileSystemView::InitFavoritesItem()
 {
     favoritesItem = NewTreeWidgetItem(QLatin1String(favoritesLabel), tr(favoritesLabel),
                                       ItemKind::favorites, nullptr);
+    new GoneFavorites(ui->treeWidget, favoritesItem);
+    auto *editing = new FavoritesEditing(ui->treeWidget, favoritesItem);
+    connect(editing, &FavoritesEditing::removeRequested, this, [this](const QString &path) {
+        for (int i = 0; i < favoritesItem->childCount(); ++i) {
+            if (favoritesItem->child(i)->toolTip(0) == path)
+                delete favoritesItem->takeChild(i);
+        }
+        const FavoritesFileGuard guard(configurePath);
+        FavoritesFile(configurePath).save(favoritePaths(favoritesItem));
+    });
+    connect(editing, &FavoritesEditing::moveRequested, this, [this](const QString &path, int index) {
+        for (int i = 0; i < favoritesItem->childCount(); ++i) {
+            if (favoritesItem->child(i)->toolTip(0) == path) {
+                moveFavorite(favoritesItem, favoritesItem->child(i), index);
+                break;
+            }
+        }
+        const FavoritesFileGuard guard(configurePath);
+        FavoritesFile(configurePath).save(favoritePaths(favoritesItem));
+    });
     LoadFavorites();
 }
 
@@ -138,6 +162,9 @@ void FileSystemView::InitFavoritesItem()
 void FileSystemView::LoadFavorites()
 {
     configurePath = GlobalClass::GetConfigurePath(configName);
+    // Watched before the first reading, so that no save elsewhere falls between the two.
+    auto *watch = new FavoritesWatch(configurePath, this);
+    connect(watch, &FavoritesWatch::changed, this, [this] { SaveFavorites(); });
     SaveFavorites();
 }
 
