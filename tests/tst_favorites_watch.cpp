@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// A running panel follows the favorites file as others change it, without an addition of its
+// own: the file replaced as a checked write does, written in place, removed and written again,
+// its folder removed and made again, made for the first time; what that costs in reads; and
+// panels of one process and of other processes in step.
+
+#include "FileSystemView.h"
+#include "StoredFavorites.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Long enough for a loaded machine; the panel takes a change in well within a second.
+constexpr int changeSeenMs = 10000;
+
+// The helper's lines end in CRLF on Windows.
+constexpr QIODevice::OpenMode textMode = QIODevice::ReadWrite | QIODevice::Text;
+
+// The panel's watch of its favorites file, whose changed() is followed by one reading of it.
+QObject *watchOf(const FileSystemView &panel)
+{
+    const QList<QObject *> children = panel.findChildren<QObject *>();
+    for (QObject *child : children) {
+        if (qstrcmp(child->metaObject()->className(), "FavoritesWatch") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// As a checked write makes it: a new file that takes the old one's place.
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool overwriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList fileFavorites(const QString &file)
+{
+    return storedFavorites(file, storedNumber(file));
+}
+
+QStringList numbered(const QString &prefix, int from, int to)
+{
+    QStringList paths;
+    for (int n = from; n <= to; ++n)
+        paths.append(prefix + QString::number(n));
+    return paths;
+}
+
+} // namespace
+
+class tst_FavoritesWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followsFileChangedElsewhere_data();
+    void followsFileChangedElsewhere();
+    void burstOfWritesIsReadOnce();
+    void panelsOfOneProcessInStep();
+    void panelFollowsAnotherProcess();
+};
+
+void tst_FavoritesWatch::followsFileChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("replaced") << "replaced";
+    QTest::newRow("written in place") << "in place";
+    QTest::newRow("removed, then written") << "removed";
+    QTest::newRow("folder removed, then made again") << "folder removed";
+    QTest::newRow("made with its folder, none at start") << "none at start";
+}
+
+// Each change is made twice: the second shows that the watch was set up again after the first.
+void tst_FavoritesWatch::followsFileChangedElsewhere()
+{
+    QFETCH(QString, how);
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStringList paths = numbered(env.root() + QStringLiteral("/f"), 1, 3);
+    QVERIFY(makeFolders(env.root(), {"f1", "f2", "f3"}));
+    if (how != QLatin1String("none at start"))
+        QVERIFY(makeFile(file, favoritesFileText(paths.mid(0, 1))));
+    else
+        QVERIFY(QDir(folder).removeRecursively());
+    FileSystemView panel;
+    QTreeWidgetItem *section = favoritesSection(panel);
+    QObject *watch = watchOf(panel);
+    QVERIFY(watch);
+    QSignalSpy changes(watch, SIGNAL(changed()));
+
+    for (int count = 2; count <= 3; ++count) {
+        const QByteArray text = favoritesFileText(paths.mid(0, count));
+        if (how == QLatin1String("replaced") || how == QLatin1String("none at start")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(replaceFile(file, text));
+        } else if (how == QLatin1String("in place")) {
+            QVERIFY(overwriteFile(file, text));
+        } else {
+            const bool wholeFolder = how == QLatin1String("folder removed");
+            QVERIFY(wholeFolder ? QDir(folder).removeRecursively() : QFile::remove(file));
+            // Seen gone first: the watch then stands on what is left.
+            QVERIFY(changes.wait(changeSeenMs));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(replaceFile(file, text));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), paths.mid(0, count), changeSeenMs);
+    }
+    qInfo("%d readings of the file for %s twice", int(changes.count()), qPrintable(how));
+}
+
+void tst_FavoritesWatch::burstOfWritesIsReadOnce()
+{
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QStringList paths = numbered(env.root() + QStringLiteral("/f"), 1, 50);
+    QVERIFY(makeFile(file, favoritesFileText(paths.mid(0, 1))));
+    FileSystemView panel;
+    QSignalSpy changes(watchOf(panel), SIGNAL(changed()));
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int count = 2; count <= paths.size(); ++count)
+        QVERIFY(replaceFile(file, favoritesFileText(paths.mid(0, count))));
+    const qint64 writingMs = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), paths, changeSeenMs);
+    qInfo("%d checked writes elsewhere in %lld ms: %d readings here", int(paths.size() - 1), writingMs,
+          int(changes.count()));
+    QVERIFY(changes.count() < paths.size() - 1);
+}
+
+void tst_FavoritesWatch::panelsOfOneProcessInStep()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"a/sub", "b"}));
+    const QString a = env.root() + QStringLiteral("/a");
+    const QString b = env.root() + QStringLiteral("/b");
+    FileSystemView first;
+    FileSystemView second;
+    TestFileView firstHost;
+    first.BindingConnectionsWithWidget(&firstHost);
+    QSignalSpy shown(treeOf(second)->model(), &QAbstractItemModel::rowsInserted);
+
+    emit firstHost.sglAddFavoritesItem(a);
+    emit firstHost.sglAddFavoritesItem(b);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(second)), QStringList({a, b}), changeSeenMs);
+    QVERIFY(!shown.isEmpty());
+    // Listed as a loaded favorite is.
+    QCOMPARE(childTexts(favoritesSection(second)->child(0)), QStringList({"sub"}));
+}
+
+void tst_FavoritesWatch::panelFollowsAnotherProcess()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"mine"}));
+    const QString mine = env.root() + QStringLiteral("/mine");
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    emit host.sglAddFavoritesItem(mine);
+    QSignalSpy changes(watchOf(panel), SIGNAL(changed()));
+
+    QProcess other;
+    constexpr int added = 100;
+    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
+                                                  QString::number(added)}, textMode);
+    QVERIFY(other.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    // The other process's favorites come in while it runs, not only once it has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(favoritesSection(panel)->childCount() > 1, changeSeenMs);
+    QVERIFY(other.waitForFinished(-1));
+    QCOMPARE(other.exitCode(), 0);
+    const qint64 addingMs = clock.elapsed();
+    const QStringList expected = QStringList(mine) + numbered(env.root() + QStringLiteral("/other"), 2, added + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), expected, changeSeenMs);
+    QCOMPARE(fileFavorites(env.favoritesFile()), expected);
+    qInfo("%d additions by another process in about %lld ms: %d readings here", added, addingMs,
+          int(changes.count()));
+}
+
+QTEST_MAIN(tst_FavoritesWatch)
+#include "tst_favorites_watch.moc"
