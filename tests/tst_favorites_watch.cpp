@@ -4,6 +4,7 @@
 // its folder removed and made again, made for the first time; what that costs in reads; and
 // panels of one process and of other processes in step.
 
+#include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
@@ -54,6 +55,38 @@ QStringList fileFavorites(const QString &file)
     return storedFavorites(file, storedNumber(file));
 }
 
+struct HelperOutput
+{
+    QStringList added;
+    QStringList section; // as it ended
+};
+
+HelperOutput parseOutput(const QByteArray &output)
+{
+    HelperOutput parsed;
+    QStringList *target = nullptr;
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("added "))
+            parsed.added.append(QString::fromUtf8(line.mid(6)));
+        else if (line == "section")
+            target = &parsed.section;
+        else if (target && !line.isEmpty())
+            target->append(QString::fromUtf8(line));
+    }
+    return parsed;
+}
+
+// Runs the helper to its end; its output, or nothing when it failed.
+QByteArray runHelper(const QStringList &arguments)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(FAVORITES_ADDER), arguments, textMode);
+    if (!helper.waitForFinished(-1) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        return QByteArray();
+    return helper.readAllStandardOutput();
+}
+
 QStringList numbered(const QString &prefix, int from, int to)
 {
     QStringList paths;
@@ -74,6 +107,9 @@ private slots:
     void burstOfWritesIsReadOnce();
     void panelsOfOneProcessInStep();
     void panelFollowsAnotherProcess();
+    void removalsAndMovesReachOtherPanels_data();
+    void removalsAndMovesReachOtherPanels();
+    void removalSticksWhileAnotherProcessAdds();
 };
 
 void tst_FavoritesWatch::followsFileChangedElsewhere_data()
@@ -194,6 +230,100 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
     QCOMPARE(fileFavorites(env.favoritesFile()), expected);
     qInfo("%d additions by another process in about %lld ms: %d readings here", added, addingMs,
           int(changes.count()));
+}
+
+void tst_FavoritesWatch::removalsAndMovesReachOtherPanels_data()
+{
+    QTest::addColumn<QString>("where"); // "panel": another panel of this process; "process": another process
+    QTest::addColumn<QString>("change"); // remove, up or down, on the second favorite
+    QTest::addColumn<QList<int>>("order"); // the stored favorites' indexes afterwards
+
+    QTest::newRow("removed by a panel") << "panel" << "remove" << QList<int>{0, 2};
+    QTest::newRow("moved up by a panel") << "panel" << "up" << QList<int>{1, 0, 2};
+    QTest::newRow("removed by a process") << "process" << "remove" << QList<int>{0, 2};
+    QTest::newRow("moved down by a process") << "process" << "down" << QList<int>{0, 2, 1};
+}
+
+// The running panel follows without an addition of its own, and its next one neither brings a
+// removed favorite back nor undoes a move.
+void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, change);
+    QFETCH(QList<int>, order);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"a", "b", "c", "late"}));
+    const QStringList stored{env.root() + "/a", env.root() + "/b", env.root() + "/c"};
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText(stored)));
+    FileSystemView running;
+    TestFileView host;
+    running.BindingConnectionsWithWidget(&host);
+    QTreeWidgetItem *section = favoritesSection(running);
+    QStringList expected;
+    for (const int i : order)
+        expected.append(stored.at(i));
+
+    const QString changed = stored.at(1);
+    if (where == QLatin1String("process")) {
+        const QByteArray output = change == QLatin1String("remove")
+            ? runHelper({env.configHome(), QStringLiteral("--remove"), changed})
+            : runHelper({env.configHome(), QStringLiteral("--move"), changed, change});
+        QCOMPARE(parseOutput(output).section, expected);
+    } else {
+        FileSystemView other;
+        QTreeWidgetItem *otherSection = favoritesSection(other);
+        QTreeWidgetItem *favorite = otherSection->child(1);
+        if (change == QLatin1String("remove")) {
+            treeOf(other)->setCurrentItem(favorite);
+            QTest::keyClick(treeOf(other), Qt::Key_Delete);
+        } else {
+            QMenu *menu = requestMenu(favorite, QContextMenuEvent::Keyboard);
+            QVERIFY(menu);
+            actionByText(menu, change == QLatin1String("up") ? MenuText::moveUp : MenuText::moveDown)->trigger();
+            menu->close();
+        }
+        QCOMPARE(childPaths(otherSection), expected);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
+
+    emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/late"));
+    expected.append(env.root() + QStringLiteral("/late"));
+    QCOMPARE(childPaths(section), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+}
+
+void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.root(), {"a", "b", "c"}));
+    const QStringList stored{env.root() + "/a", env.root() + "/b", env.root() + "/c"};
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText(stored)));
+    FileSystemView panel;
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *section = favoritesSection(panel);
+
+    QProcess other;
+    constexpr int added = 40;
+    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
+                                                  QString::number(added)}, textMode);
+    QVERIFY(other.waitForStarted());
+    // Once the other process has begun to add, the first stored favorite is removed here.
+    QTRY_VERIFY_WITH_TIMEOUT(section->childCount() > stored.size(), changeSeenMs);
+    tree->setCurrentItem(section->child(0));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QVERIFY(other.waitForFinished(-1));
+    QCOMPARE(other.exitCode(), 0);
+    const HelperOutput output = parseOutput(other.readAllStandardOutput());
+    QCOMPARE(output.added.size(), added);
+
+    const QStringList expected = stored.mid(1) + output.added;
+    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
+    // The other process dropped it too, at its next save after the removal.
+    QVERIFY(!output.section.contains(stored.at(0)));
 }
 
 QTEST_MAIN(tst_FavoritesWatch)
