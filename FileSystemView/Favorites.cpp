@@ -2,9 +2,7 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
 #include "FavoritesEditing_p.h"
-#include "FavoritesFile_p.h"
-#include "FavoritesFileAccess_p.h"
-#include "FavoritesLocks_p.h"
+#include "FavoritesStore_p.h"
 #include "FavoritesWatch_p.h"
 #include "GoneFavorites_p.h"
 #include "ItemKinds_p.h"
@@ -13,58 +11,16 @@
 #include "GlobalClass.h"
 
 #include <QHash>
-#include <QLockFile>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <functional>
 
-
 namespace {
 
 const char favoritesLabel[] = QT_TRANSLATE_NOOP("FileSystemView", "Favorites");
 const QLatin1String configName("Favorites");
-// Every process's panels take this lock around reading the file and writing it anew. It is
-// not QSettings' own "<file>.lock", which the save takes inside it for other QSettings writers.
-QString favoritesLockPath(const QString &path)
-{
-    return path + QLatin1String(".favorites-lock");
-}
-
-// Long enough for every other panel to finish a save; past it the host is not kept waiting and
-// the save goes ahead as it would without a lock.
-constexpr int lockTimeoutMs = 2000;
-// Other QSettings writers hold their lock for a few milliseconds. A stale one that QLockFile
-// cannot take over (an empty nested ".rmlock" of a writer killed while taking one over keeps
-// it back for 30 s) must not cost every addition the whole wait.
-constexpr int settingsLockTimeoutMs = 300;
-
-// Both locks for one read and write of the favorites file.
-class FavoritesFileGuard
-{
-public:
-    explicit FavoritesFileGuard(const QString &path)
-        : favoritesLock(favoritesLockPath(path), lockTimeoutMs)
-        , settingsLock(path + QLatin1String(".lock"))
-    {
-        FavoritesLocks::removeAbandoned(path);
-        settingsLock.tryLock(settingsLockTimeoutMs);
-    }
-
-private:
-    FavoritesFileAccess::FileLock favoritesLock;
-    QLockFile settingsLock;
-};
-
-QStringList favoritePaths(const QTreeWidgetItem *section)
-{
-    QStringList paths;
-    paths.reserve(section->childCount());
-    for (int i = 0; i < section->childCount(); ++i)
-        paths.append(section->child(i)->toolTip(0));
-    return paths;
-}
 
 QVector<QTreeWidgetItem *> expandedBelow(QTreeWidgetItem *item)
 {
@@ -87,44 +43,38 @@ void moveFavorite(QTreeWidgetItem *section, QTreeWidgetItem *favorite, int index
         item->setExpanded(true);
 }
 
-// Puts the section's children in the order given, moving only those out of place.
-void arrangeFavorites(QTreeWidgetItem *section, const QVector<QTreeWidgetItem *> &order)
+bool showsExactly(const QTreeWidgetItem *section, const QStringList &favorites)
 {
+    if (section->childCount() != favorites.size())
+        return false;
+    for (int i = 0; i < favorites.size(); ++i) {
+        if (section->child(i)->toolTip(0) != favorites.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Brings the section to favorites: items of favorites it lacks made by newFavorite, items of
+// favorites no longer listed deleted, and those out of place moved.
+void showFavorites(QTreeWidgetItem *section, const QStringList &favorites,
+                   const std::function<QTreeWidgetItem *(const QString &)> &newFavorite)
+{
+    if (showsExactly(section, favorites))
+        return;
+    QHash<QString, QTreeWidgetItem *> shown;
+    for (int i = 0; i < section->childCount(); ++i)
+        shown.insert(section->child(i)->toolTip(0), section->child(i));
+    QVector<QTreeWidgetItem *> order;
+    order.reserve(favorites.size());
+    for (const QString &path : favorites) {
+        QTreeWidgetItem *favorite = shown.take(path);
+        order.append(favorite ? favorite : newFavorite(path));
+    }
+    qDeleteAll(shown);
     for (int i = 0; i < order.size(); ++i) {
         if (section->child(i) != order.at(i))
             moveFavorite(section, order.at(i), i);
     }
-}
-
-QVector<QTreeWidgetItem *> childrenOf(const QTreeWidgetItem *item)
-{
-    QVector<QTreeWidgetItem *> children;
-    children.reserve(item->childCount());
-    for (int i = 0; i < item->childCount(); ++i)
-        children.append(item->child(i));
-    return children;
-}
-
-// Brings the section to the file's order: the stored favorites first, those it lacks made by
-// newFavorite, then those only the section shows, in its order.
-void followStored(QTreeWidgetItem *section, const QStringList &stored,
-                  const std::function<QTreeWidgetItem *(const QString &)> &newFavorite)
-{
-    const QVector<QTreeWidgetItem *> shown = childrenOf(section);
-    QHash<QString, QTreeWidgetItem *> onlyShown;
-    for (QTreeWidgetItem *favorite : shown)
-        onlyShown.insert(favorite->toolTip(0), favorite);
-    QVector<QTreeWidgetItem *> order;
-    order.reserve(stored.size() + shown.size());
-    for (const QString &path : stored) {
-        QTreeWidgetItem *favorite = onlyShown.take(path);
-        order.append(favorite ? favorite : newFavorite(path));
-    }
-    for (QTreeWidgetItem *favorite : shown) {
-        if (onlyShown.contains(favorite->toolTip(0)))
-            order.append(favorite);
-    }
-    arrangeFavorites(section, order);
 }
 
 } // namespace
@@ -134,68 +84,50 @@ void FileSystemView::InitFavoritesItem()
     favoritesItem = NewTreeWidgetItem(QLatin1String(favoritesLabel), tr(favoritesLabel),
                                       ItemKind::favorites, nullptr);
     new GoneFavorites(ui->treeWidget, favoritesItem);
-    auto *editing = new FavoritesEditing(ui->treeWidget, favoritesItem);
-    connect(editing, &FavoritesEditing::removeRequested, this, [this](const QString &path) {
-        for (int i = 0; i < favoritesItem->childCount(); ++i) {
-            if (favoritesItem->child(i)->toolTip(0) == path)
-                delete favoritesItem->takeChild(i);
-        }
-        const FavoritesFileGuard guard(configurePath);
-        FavoritesFile(configurePath).save(favoritePaths(favoritesItem));
-    });
-    connect(editing, &FavoritesEditing::moveRequested, this, [this](const QString &path, int index) {
-        for (int i = 0; i < favoritesItem->childCount(); ++i) {
-            if (favoritesItem->child(i)->toolTip(0) == path) {
-                moveFavorite(favoritesItem, favoritesItem->child(i), index);
-                break;
-            }
-        }
-        const FavoritesFileGuard guard(configurePath);
-        FavoritesFile(configurePath).save(favoritePaths(favoritesItem));
-    });
     LoadFavorites();
+    // The user's removals and moves go to the store as the host's additions do.
+    FavoritesStore *store = FavoritesStore::of(this);
+    auto *editing = new FavoritesEditing(ui->treeWidget, favoritesItem);
+    connect(editing, &FavoritesEditing::removeRequested, store, &FavoritesStore::remove);
+    connect(editing, &FavoritesEditing::moveRequested, store, &FavoritesStore::move);
 }
 
-// Loading is a save into the empty section: it takes in the stored favorites and rewrites the
-// file only to drop duplicates, empty entries or a wrong count, so that a full disk cannot cost
-// the list merely because the host started.
+// The section follows the store's list, whoever changed it; a favorite new to the section is
+// made and listed as slotAddFavoritesItem makes it.
 void FileSystemView::LoadFavorites()
 {
     configurePath = GlobalClass::GetConfigurePath(configName);
+    auto *store = new FavoritesStore(configurePath, this);
+    connect(store, &FavoritesStore::favoritesChanged, this, [this](const QStringList &favorites) {
+        showFavorites(favoritesItem, favorites, [this](const QString &path) {
+            favoritesItem->setExpanded(true);
+            QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
+                                                          ItemKind::folder, favoritesItem);
+            AddChildItem(path, favorite);
+            return favorite;
+        });
+    });
     // Watched before the first reading, so that no save elsewhere falls between the two.
-    auto *watch = new FavoritesWatch(configurePath, this);
-    connect(watch, &FavoritesWatch::changed, this, [this] { SaveFavorites(); });
-    SaveFavorites();
+    auto *watch = new FavoritesWatch(configurePath, store);
+    connect(watch, &FavoritesWatch::changed, store, &FavoritesStore::reload);
+    store->load();
 }
 
-// Applies the section's favorites to the file as it stands now, not as this panel read it:
-// others may have added favorites since, which are taken into the section and kept.
+// Hands the favorite that slotAddFavoritesItem has just shown to the store, which saves it on
+// the next turn of the event loop.
 void FileSystemView::SaveFavorites()
 {
-    const FavoritesFileGuard guard(configurePath);
-    const FavoritesFile file(configurePath);
-    followStored(favoritesItem, file.favorites(), [this](const QString &path) {
-        favoritesItem->setExpanded(true);
-        QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
-                                                      ItemKind::folder, favoritesItem);
-        AddChildItem(path, favorite);
-        return favorite;
-    });
-    if (favoritesItem->childCount() > 0)
-        file.save(favoritePaths(favoritesItem));
+    FavoritesStore *store = FavoritesStore::of(this);
+    const QSignalBlocker shownAlready(store);
+    store->add(favoritesItem->child(favoritesItem->childCount() - 1)->toolTip(0));
 }
 
 void FileSystemView::slotAddFavoritesItem(const QString &path)
 {
     favoritesItem->setExpanded(true);
     // An empty path would list the process's current directory.
-    if (path.isEmpty())
+    if (path.isEmpty() || FavoritesStore::of(this)->contains(path))
         return;
-
-    for (int i = 0; i < favoritesItem->childCount(); ++i) {
-        if (favoritesItem->child(i)->toolTip(0) == path)
-            return;
-    }
 
     QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
                                                   ItemKind::folder, favoritesItem);

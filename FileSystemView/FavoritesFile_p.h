@@ -2,39 +2,57 @@
 #ifndef FAVORITESFILE_P_H
 #define FAVORITESFILE_P_H
 
-#include <QByteArray>
+#include "FavoritesFileSystem_p.h"
+#include "FavoritesIni_p.h"
+#include "FavoritesLock_p.h"
+
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
-// The favorites file at one moment: its bytes, read once, and QSettings' reading of them.
-// QSettings works on private copies in a scratch folder, so that its in-process cache of the
-// real file, which trusts size and modification time, never stands in for what is on disk,
-// and so that a save can check the whole new file before it takes the real one's place.
-// The copies leave out every line that QSettings would deserialize with QDataStream, which a
-// corrupt file can make abort the process: such a key reads as missing and the next save drops it.
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+// One transaction on the favorites file: it takes the locks, reads the file once within its
+// bound, and writes it whole and checked. Nothing else touches the file. It lives for one read,
+// or one read and one write; build no tree item and list no folder while it lives.
 class FavoritesFile
 {
 public:
-    // Reads path: nothing (no favorites) unless it is a regular file of a sane size.
-    explicit FavoritesFile(const QString &path);
+    enum class Access { readOnly, readWrite };
 
-    // The stored favorites: the non-empty values of the keys Favorites<n> that exist for
-    // 1 <= n <= Number, by ascending n, each path once (the first time it appears).
-    QStringList favorites() const { return stored; }
+    // readOnly reads without any lock: a rename puts every version in place whole. readWrite
+    // takes the locks first, waiting as patience allows and telling patience how it went.
+    FavoritesFile(const QString &path, Access access, LockPatience &patience);
+    ~FavoritesFile();
+    FavoritesFile(const FavoritesFile &) = delete;
+    FavoritesFile &operator=(const FavoritesFile &) = delete;
 
-    // Writes the file with Number and Favorites1 ... set to favorites and every other key kept,
-    // unless that is exactly what it holds. A write that cannot be done whole changes nothing.
-    void save(const QStringList &favorites) const;
+    // False when the file could not be read whole (or a scratch folder for QSettings could not
+    // be had): then its reading says nothing, and nothing may be written.
+    bool isRead() const { return read; }
+    const FavoritesIni::Reading &reading() const { return stored; }
+
+    // Stores favorites as Number and Favorites1 ..., every other key kept; nothing is written
+    // when the file holds them exactly. A file that is not a favorites file, or one that
+    // QSettings cannot rewrite whole, is first kept aside whole as "<file>.damaged-<time>" and
+    // then replaced by a file of the favorites alone. True when the file holds them afterwards.
+    bool write(const QStringList &favorites);
 
 private:
-    QByteArray contentsWith(const QStringList &favorites) const;
+    std::optional<QByteArray> rewritten(const QStringList &favorites);
+    std::optional<QByteArray> fresh(const QStringList &favorites) const;
+    bool commit(const QByteArray &contents, bool keepAside) const;
 
     QString path;
-    QByteArray bytes;
-    QByteArray readable;
-    QStringList stored;
-    QTemporaryDir scratch;
+    std::unique_ptr<FavoritesLock> lock;
+    std::unique_ptr<QLockFile> settingsLock;
+    FavoritesFileSystem::Contents contents;
+    std::optional<FavoritesIni::PlainFile> plain;
+    std::unique_ptr<FavoritesIni::SettingsCopy> settings;
+    FavoritesIni::Reading stored;
+    bool read = false;
 };
 
 #endif // FAVORITESFILE_P_H

@@ -101,7 +101,7 @@ Run addAndExpandHugeFavorite(const Fixture &fixture)
 
     QElapsedTimer timer;
     timer.start();
-    emit fileView.sglAddFavoritesItem(fixture.huge());
+    addFavorite(fileView, fixture.huge());
     QTreeWidgetItem *huge = favorites->child(favorites->childCount() - 1);
     huge->setExpanded(true);
     Run run;

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QByteArray beforeAdding = fileBytes(sandbox().favoritesFile);
-    emit host.sglAddFavoritesItem(sandbox().addedFolder);
+    addFavorite(host, sandbox().addedFolder);
     if (favoritePaths(panel) != loaded + QStringList(sandbox().addedFolder))
         qFatal("the added favorite was not appended");
     verifyWritten(favoritePaths(panel), beforeAdding);

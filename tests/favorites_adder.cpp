@@ -88,7 +88,7 @@ int add(const QString &prefix, int count)
         const QString favorite = prefix + QString::number(n);
         QElapsedTimer clock;
         clock.start();
-        emit host.sglAddFavoritesItem(favorite);
+        addFavorite(host, favorite);
         std::printf("added %s\n", favorite.toUtf8().constData());
         if (clock.elapsed() >= lockBoundMs)
             std::printf("slow %lld\n", clock.elapsed());

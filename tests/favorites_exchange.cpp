@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     const QList<QByteArray> lines = input.readAll().split('\n');
     for (const QByteArray &line : lines) {
         if (!line.isEmpty())
-            emit host.sglAddFavoritesItem(QString::fromUtf8(line));
+            addFavorite(host, QString::fromUtf8(line));
     }
     for (const QString &path : childPaths(favoritesSection(panel)))
         output.write(path.toUtf8() + '\n');

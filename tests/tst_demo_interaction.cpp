@@ -217,6 +217,8 @@ void tst_DemoInteraction::addShownFolderToFavorites()
 
     QCOMPARE(added.count(), 1);
     QCOMPARE(added.first().first().toString(), f.alphaPath());
+    // The panel saves at the end of the event loop's turn.
+    QCoreApplication::processEvents();
     const QSettings stored(f.env.favoritesFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Number")).toInt(), 1);
     QCOMPARE(stored.value(QStringLiteral("Favorites1")).toString(), f.alphaPath());

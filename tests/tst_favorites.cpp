@@ -183,12 +183,12 @@ void tst_Favorites::additionsAreAppendedListedAndWritten()
     panel.BindingConnectionsWithWidget(&host);
     const QTreeWidgetItem *section = favoritesSection(panel);
 
-    emit host.sglAddFavoritesItem(a);
+    addFavorite(host, a);
     QVERIFY(section->isExpanded());
     QCOMPARE(childPaths(section), QStringList({a}));
     QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + a, "Number=1"}));
 
-    emit host.sglAddFavoritesItem(b);
+    addFavorite(host, b);
     QCOMPARE(childPaths(section), QStringList({a, b}));
     QCOMPARE(childTexts(section), QStringList({"A", "B"}));
     QCOMPARE(childTexts(section->child(1)), QStringList({"b1", "b2"}));
@@ -227,7 +227,7 @@ void tst_Favorites::writesNothingWithoutNewFavorite()
     section->setExpanded(false);
 
     for (const QString &path : added)
-        emit host.sglAddFavoritesItem(withRoot(path, env));
+        addFavorite(host, withRoot(path, env));
     QCOMPARE(childPaths(section), QStringList({a}));
     // Each call expands the section first, which lists the favorites' subfolders afresh.
     QCOMPARE(section->isExpanded(), !added.isEmpty());
@@ -265,8 +265,8 @@ void tst_Favorites::variantsAreDistinctFavorites()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
 
-    emit host.sglAddFavoritesItem(first);
-    emit host.sglAddFavoritesItem(second);
+    addFavorite(host, first);
+    addFavorite(host, second);
     const QStringList both({first, second});
     QCOMPARE(childPaths(favoritesSection(panel)), both);
     QCOMPARE(childTexts(favoritesSection(panel)), QStringList({"A", secondText}));
@@ -322,7 +322,7 @@ void tst_Favorites::pathRoundTripsExactly()
         FileSystemView panel;
         TestFileView host;
         panel.BindingConnectionsWithWidget(&host);
-        emit host.sglAddFavoritesItem(path);
+        addFavorite(host, path);
     }
     const FileSystemView reloaded;
     const QTreeWidgetItem *section = favoritesSection(reloaded);
@@ -354,14 +354,20 @@ void tst_Favorites::handWrittenNonAsciiFileLoads()
     const QString folder = env.root() + QLatin1Char('/') + expected;
     QVERIFY(makeFolders(folder, {"inner"}));
     const QString file = env.favoritesFile();
-    QVERIFY(makeFile(file, "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(env.root()) + '/' + name + '\n'));
+    const QByteArray handWritten = "[General]\nNumber=1\nFavorites1=" + QFile::encodeName(env.root()) + '/' + name + '\n';
+    QVERIFY(makeFile(file, handWritten));
 
     {
-        const FileSystemView panel;
+        FileSystemView panel;
         const QTreeWidgetItem *section = favoritesSection(panel);
         QCOMPARE(childPaths(section), QStringList({folder}));
         QCOMPARE(childTexts(section), QStringList({expected}));
         QCOMPARE(childTexts(section->child(0)), QStringList({"inner"}));
+        // Loading leaves a file that differs only in its text form as it is.
+        QCOMPARE(fileBytes(file), handWritten);
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        addFavorite(host, env.root() + QStringLiteral("/B"));
     }
     const QByteArray written = fileBytes(file);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -372,7 +378,7 @@ void tst_Favorites::handWrittenNonAsciiFileLoads()
     QVERIFY2(written.contains(expected.toUtf8()), written.constData());
 #endif
     const FileSystemView reloaded;
-    QCOMPARE(childPaths(favoritesSection(reloaded)), QStringList({folder}));
+    QCOMPARE(childPaths(favoritesSection(reloaded)), QStringList({folder, env.root() + QStringLiteral("/B")}));
 }
 
 void tst_Favorites::fileFixedAtConstruction()
@@ -386,7 +392,7 @@ void tst_Favorites::fileFixedAtConstruction()
 
     env.moveConfigHome(env.root() + QStringLiteral("/elsewhere"));
     QVERIFY(env.favoritesFile() != file);
-    emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/A"));
+    addFavorite(host, env.root() + QStringLiteral("/A"));
     QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + env.root() + "/A", "Number=1"}));
     QVERIFY(!QFileInfo::exists(env.favoritesFile()));
 }
@@ -413,7 +419,7 @@ void tst_Favorites::unwritableFileKeepsFavoriteInTree()
     QVERIFY(QDir().rename(folder, savedFolder));
     QVERIFY(makeFile(folder, blocker));
 
-    emit host.sglAddFavoritesItem(b);
+    addFavorite(host, b);
     QCOMPARE(childPaths(section), QStringList({a, b}));
     QCOMPARE(childTexts(section->child(1)), QStringList({"b1"}));
     QCOMPARE(fileBytes(folder), blocker);
@@ -421,7 +427,7 @@ void tst_Favorites::unwritableFileKeepsFavoriteInTree()
     // Once writable again, the next addition writes the whole list the tree kept.
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(savedFolder, folder));
-    emit host.sglAddFavoritesItem(c);
+    addFavorite(host, c);
     QCOMPARE(iniEntries(file), QStringList({"Favorites1=" + a, "Favorites2=" + b, "Favorites3=" + c, "Number=3"}));
 }
 

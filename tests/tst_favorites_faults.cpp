@@ -142,7 +142,7 @@ void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
     panel.BindingConnectionsWithWidget(&host);
     const QString added = env.root() + QStringLiteral("/added");
     if (adding)
-        emit host.sglAddFavoritesItem(added);
+        addFavorite(host, added);
     const QStringList shown = adding ? favorites + QStringList(added) : favorites;
     QCOMPARE(childPaths(favoritesSection(panel)), shown);
     QCOMPARE(fileBytes(file), stored);
@@ -151,7 +151,7 @@ void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
     // With room again, the next addition writes the whole list.
     QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
     const QString later = env.root() + QStringLiteral("/later");
-    emit host.sglAddFavoritesItem(later);
+    addFavorite(host, later);
     QCOMPARE(storedFavorites(file, storedNumber(file)), shown + QStringList(later));
 #endif
 }
@@ -208,7 +208,7 @@ void tst_FavoritesFaults::unusualFileIsNeitherReadNorReplaced()
     panel.BindingConnectionsWithWidget(&host);
     QCOMPARE(childPaths(favoritesSection(panel)), QStringList());
     const QString b = env.root() + QStringLiteral("/B");
-    emit host.sglAddFavoritesItem(b);
+    addFavorite(host, b);
     QCOMPARE(childPaths(favoritesSection(panel)), QStringList({b}));
     qInfo("built and added one in %lld ms", clock.elapsed());
     QVERIFY(identityOf(file) == before);
@@ -233,7 +233,7 @@ void tst_FavoritesFaults::linkedFileIsWrittenThrough()
         TestFileView host;
         panel.BindingConnectionsWithWidget(&host);
         QCOMPARE(childPaths(favoritesSection(panel)), QStringList({a}));
-        emit host.sglAddFavoritesItem(b);
+        addFavorite(host, b);
     }
     QCOMPARE(QFileInfo(file).symLinkTarget(), target);
     QCOMPARE(storedFavorites(target, storedNumber(target)), QStringList({a, b}));
@@ -258,7 +258,7 @@ void tst_FavoritesFaults::manyFavoritesLoad()
     panel.BindingConnectionsWithWidget(&host);
     const QString added = env.root() + QStringLiteral("/added");
     clock.restart();
-    emit host.sglAddFavoritesItem(added);
+    addFavorite(host, added);
     const qint64 addMs = clock.elapsed();
     QCOMPARE(storedNumber(file), count + 1);
     QCOMPARE(storedFavorites(file, count + 1).last(), added);
@@ -295,7 +295,7 @@ void tst_FavoritesFaults::relativeConfigHomeIsIgnored()
         FileSystemView panel;
         TestFileView host;
         panel.BindingConnectionsWithWidget(&host);
-        emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/A"));
+        addFavorite(host, env.root() + QStringLiteral("/A"));
     }
     QCOMPARE(storedNumber(expected), 1);
     QCOMPARE(QDir(env.root() + QStringLiteral("/elsewhere")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -347,7 +347,7 @@ void tst_FavoritesFaults::serializedVariantIsLeftOut()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QString added = env.root() + QStringLiteral("/added");
-    emit host.sglAddFavoritesItem(added);
+    addFavorite(host, added);
     QCOMPARE(storedFavorites(file, storedNumber(file)), loaded + QStringList(added));
     if (favorite.isEmpty())
         QVERIFY(!fileBytes(file).contains(value));

@@ -244,7 +244,7 @@ void tst_FavoritesKill::killedWhileAddingLeavesWholeList()
         TestFileView host;
         panel.BindingConnectionsWithWidget(&host);
         const QString last = env.root() + QStringLiteral("/last");
-        emit host.sglAddFavoritesItem(last);
+        addFavorite(host, last);
         QCOMPARE(childPaths(favoritesSection(panel)), stored + QStringList(last));
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));

@@ -4,7 +4,7 @@
 // QLockFile; and a panel takes over the locks that a finished writer left, within a bound.
 
 #include "FavoritesAdder.h"
-#include "FavoritesLocks_p.h"
+#include "FavoritesLock_p.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
@@ -94,7 +94,7 @@ void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved_data()
     QTest::addColumn<Holder>("holder");
     QTest::addColumn<bool>("removed");
 
-    for (const char *suffix : FavoritesLocks::lockSuffixes) {
+    for (const char *suffix : SettingsLockFiles::suffixes) {
         const QString name = QString::fromLatin1(suffix);
         QTest::addRow("%s, empty, abandoned", suffix) << name << QByteArray() << Holder::None << true;
         QTest::addRow("%s, empty, held by a live writer", suffix) << name << QByteArray() << Holder::LiveWriter << false;
@@ -121,7 +121,7 @@ void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved()
         QVERIFY(writer->isHolding());
     }
 
-    FavoritesLocks::removeAbandoned(file);
+    SettingsLockFiles::removeAbandoned(file);
     QCOMPARE(QFileInfo::exists(lock), !removed);
     QCOMPARE(fileBytes(file), stored);
 }
@@ -174,7 +174,7 @@ void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
         FileSystemView panel;
         TestFileView host;
         panel.BindingConnectionsWithWidget(&host);
-        emit host.sglAddFavoritesItem(b);
+        addFavorite(host, b);
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QVERIFY(fileBytes(file).contains(settingsLineEnd + "Favorites2=" + QFile::encodeName(b) + settingsLineEnd));

@@ -69,7 +69,7 @@ void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas()
         FileSystemView panel;
         TestFileView host;
         panel.BindingConnectionsWithWidget(&host);
-        emit host.sglAddFavoritesItem(b);
+        addFavorite(host, b);
         const QTreeWidgetItem *section = favoritesSection(panel);
         QCOMPARE(childPaths(section), before + QStringList({b}));
         QCOMPARE(childTexts(section->child(section->childCount() - 1)), QStringList({"b1"}));

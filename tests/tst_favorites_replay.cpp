@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const int mutationCount = 400;
@@ -75,11 +77,55 @@ QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded,
     return fileBytes(path);
 }
 
+bool isFavoriteKey(const QString &key)
+{
+    const QLatin1String prefix("Favorites");
+    bool isNumber = false;
+    const int n = key.mid(prefix.size()).toInt(&isNumber);
+    return key == QLatin1String("Number") || (isNumber && n >= 1 && key == prefix + QString::number(n));
+}
+
+// A file that the panel keeps aside rather than rewrite: one that is not empty and either does
+// not parse cleanly or holds neither Number nor a key Favorites<n>.
+bool isForeign(const QByteArray &contents)
+{
+    if (contents.isEmpty())
+        return false;
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
+    if (!makeFile(path, readableBytes(contents)))
+        return false;
+    const QSettings settings(path, QSettings::IniFormat);
+    const QStringList keys = settings.childKeys();
+    return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), isFavoriteKey);
+}
+
+// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>.
+bool holds(const QByteArray &contents, const QStringList &favorites)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
+    return makeFile(path, contents) && storedNumber(path) == favorites.size()
+        && storedFavorites(path, favorites.size()) == favorites && contents.endsWith('\n');
+}
+
+// The files that a panel kept aside beside file, by their bytes.
+QList<QByteArray> keptAside(const QString &file)
+{
+    QList<QByteArray> kept;
+    const QFileInfo info(file);
+    const QStringList names = QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".damaged-*")});
+    for (const QString &name : names)
+        kept.append(fileBytes(info.absoluteDir().filePath(name)));
+    return kept;
+}
+
 } // namespace
 
 // Replays the fuzzer's seed corpus and seeded mutations of it as favorites files: whatever the
 // file holds, the panel shows distinct favorites taken from it, writes exactly what it shows,
-// byte for byte as a lone panel always has, and is built in bounded time.
+// byte for byte as a lone panel always has (whichever of its readers and writers took the
+// file), keeps aside whole what it must not rewrite, and is built in bounded time.
 class tst_FavoritesReplay : public QObject
 {
     Q_OBJECT
@@ -154,13 +200,20 @@ void tst_FavoritesReplay::replay()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QStringList afterAddition = loaded + QStringList(env.root() + QStringLiteral("/added"));
-    emit host.sglAddFavoritesItem(afterAddition.last());
+    addFavorite(host, afterAddition.last());
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
     QCOMPARE(storedNumber(file), afterAddition.size());
     QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
+    // A file that is no favorites file, or that QSettings cannot rewrite whole, is kept aside
+    // whole and replaced by one of the favorites alone.
+    const QByteArray inPlace = writtenInPlace(contents, loaded, afterAddition);
+    const bool replaced = isForeign(contents) || !holds(inPlace, afterAddition);
+    QCOMPARE(keptAside(file), replaced ? QList<QByteArray>({contents}) : QList<QByteArray>());
+    if (replaced)
+        QCOMPARE(fileBytes(file), writtenInPlace(QByteArray(), {}, afterAddition));
     // Read as UTF-8 now, such a file was read differently before.
-    if (!readsAsUtf8(readableBytes(contents)))
-        QCOMPARE(fileBytes(file), writtenInPlace(contents, loaded, afterAddition));
+    else if (!readsAsUtf8(readableBytes(contents)))
+        QCOMPARE(fileBytes(file), inPlace);
 }
 
 void tst_FavoritesReplay::cleanupTestCase()

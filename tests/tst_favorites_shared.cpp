@@ -142,12 +142,12 @@ void tst_FavoritesShared::panelsOfOneProcessTakeTurns()
     QStringList expected;
     for (int i = 1; i <= 3; ++i) {
         expected.append(env.root() + QStringLiteral("/a%1").arg(i));
-        emit firstHost.sglAddFavoritesItem(expected.last());
+        addFavorite(firstHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(first)), expected);
         QCOMPARE(fileFavorites(file), expected);
 
         expected.append(env.root() + QStringLiteral("/b%1").arg(i));
-        emit secondHost.sglAddFavoritesItem(expected.last());
+        addFavorite(secondHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(second)), expected);
         QCOMPARE(fileFavorites(file), expected);
     }
@@ -179,7 +179,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
     early.BindingConnectionsWithWidget(&host);
     QTreeWidgetItem *section = favoritesSection(early);
     if (earlierAddedFirst) {
-        emit host.sglAddFavoritesItem(mine);
+        addFavorite(host, mine);
         section->child(1)->setExpanded(true);
     }
 
@@ -191,7 +191,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
     const QStringList others = parseOutput(other.readAllStandardOutput()).added;
     QCOMPARE(others.size(), 2);
 
-    emit host.sglAddFavoritesItem(earlierAddedFirst ? late : mine);
+    addFavorite(host, earlierAddedFirst ? late : mine);
     const QStringList expected = earlierAddedFirst ? QStringList({stored, mine}) + others + QStringList(late)
                                                    : QStringList(stored) + others + QStringList(mine);
     QCOMPARE(childPaths(section), expected);

@@ -217,12 +217,13 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
     constexpr int added = 100;
     other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
                                                   QString::number(added)}, textMode);
+    QSignalSpy finished(&other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     QVERIFY(other.waitForStarted());
     QElapsedTimer clock;
     clock.start();
     // The other process's favorites come in while it runs, not only once it has ended.
     QTRY_VERIFY_WITH_TIMEOUT(favoritesSection(panel)->childCount() > 1, changeSeenMs);
-    QVERIFY(other.waitForFinished(-1));
+    QVERIFY(!finished.isEmpty() || finished.wait(hangBoundMs));
     QCOMPARE(other.exitCode(), 0);
     const qint64 addingMs = clock.elapsed();
     const QStringList expected = QStringList(mine) + numbered(env.root() + QStringLiteral("/other"), 2, added + 1);
@@ -306,15 +307,19 @@ void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
     QTreeWidgetItem *section = favoritesSection(panel);
 
     QProcess other;
-    constexpr int added = 40;
+    QSignalSpy finished(&other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    constexpr int added = 100;
     other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
                                                   QString::number(added)}, textMode);
     QVERIFY(other.waitForStarted());
-    // Once the other process has begun to add, the first stored favorite is removed here.
+    // Once the other process has begun to add, the first stored favorite is removed here; the
+    // event loop runs on meanwhile, as a host's does.
     QTRY_VERIFY_WITH_TIMEOUT(section->childCount() > stored.size(), changeSeenMs);
+    if (!finished.isEmpty())
+        QSKIP("the other process ended before the removal");
     tree->setCurrentItem(section->child(0));
     QTest::keyClick(tree, Qt::Key_Delete);
-    QVERIFY(other.waitForFinished(-1));
+    QVERIFY(!finished.isEmpty() || finished.wait(hangBoundMs));
     QCOMPARE(other.exitCode(), 0);
     const HelperOutput output = parseOutput(other.readAllStandardOutput());
     QCOMPARE(output.added.size(), added);

@@ -183,7 +183,7 @@ void tst_FileSystemFaults::unreadableFolderListsAsEmpty()
         QCOMPARE(closedItem->child(i)->childCount(), 0);
     QCOMPARE(childTexts(desktop->child(1)), QStringList({"sub"}));
 
-    emit host.sglAddFavoritesItem(closed);
+    addFavorite(host, closed);
     QCOMPARE(childPaths(favoritesSection(panel)), QStringList({closed}));
     QCOMPARE(childTexts(favoritesSection(panel)->child(0)), listed);
 }
@@ -241,7 +241,7 @@ void tst_FileSystemFaults::changedBetweenListingAndExpansion()
     QCOMPARE(a ? childTexts(a) : QStringList(), aChildren);
 
     const QString a1 = under(env.desktopPath(), QStringLiteral("A/A1"));
-    emit host.sglAddFavoritesItem(a1);
+    addFavorite(host, a1);
     QCOMPARE(childPaths(favoritesSection(panel)), QStringList({a1}));
     QCOMPARE(childTexts(favoritesSection(panel)->child(0)), a1Children);
 }
@@ -302,7 +302,7 @@ void tst_FileSystemFaults::linkCyclesAreNotFolders()
     QCOMPARE(childTexts(desktop->child(0)), QStringList({"inside"}));
 
     const QString ping = under(env.desktopPath(), QStringLiteral("ping"));
-    emit host.sglAddFavoritesItem(ping);
+    addFavorite(host, ping);
     QCOMPARE(childPaths(favoritesSection(panel)), QStringList({ping}));
     QCOMPARE(favoritesSection(panel)->child(0)->childCount(), 0);
 }
@@ -385,7 +385,7 @@ void tst_FileSystemFaults::pathsAtTheLengthLimit()
         QCOMPARE(QFile::encodeName(item->toolTip(0)).size(), PATH_MAX + 1);
         QCOMPARE(item->childCount(), 0);
 
-        emit host.sglAddFavoritesItem(end);
+        addFavorite(host, end);
         QTreeWidgetItem *favorite = favoritesSection(panel)->child(0);
         QCOMPARE(favorite->text(0), QString::fromLatin1(chain.at(endIndex)));
         QCOMPARE(childTexts(favorite), QStringList({"in"}));

@@ -474,8 +474,8 @@ void tst_FolderTree::sectionItemsAreNoFolders()
     panel.BindingConnectionsWithWidget(&host);
     const QString kept = QDir(env.root()).filePath(QStringLiteral("kept"));
     const QString gone = QDir(env.root()).filePath(QStringLiteral("gone"));
-    emit host.sglAddFavoritesItem(kept);
-    emit host.sglAddFavoritesItem(gone);
+    addFavorite(host, kept);
+    addFavorite(host, gone);
     QTreeWidgetItem *item = treeOf(panel)->topLevelItem(section);
     const QStringList paths = childPaths(item);
     QVERIFY(!paths.isEmpty());

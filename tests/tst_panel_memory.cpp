@@ -64,7 +64,7 @@ qint64 useOnePanel(QWidget *window, const QString &favorite)
     QTreeWidgetItem *desktop = desktopSection(*panel);
     for (int i = 0; i < expandedPerCycle; ++i)
         desktop->child(i)->setExpanded(true);
-    emit host.sglAddFavoritesItem(favorite);
+    addFavorite(host, favorite);
     QCoreApplication::processEvents();
     return residentBytes();
 }

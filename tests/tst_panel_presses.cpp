@@ -83,7 +83,7 @@ void tst_PanelPresses::pressEmitsPathOfRecord()
     FileSystemView panel;
     TestFileView fileView;
     panel.BindingConnectionsWithWidget(&fileView);
-    emit fileView.sglAddFavoritesItem(QDir(env.root()).filePath(QStringLiteral("elsewhere/Chosen")));
+    addFavorite(fileView, QDir(env.root()).filePath(QStringLiteral("elsewhere/Chosen")));
     panel.resize(400, 2000);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));

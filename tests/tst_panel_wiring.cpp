@@ -60,7 +60,7 @@ void tst_PanelWiring::wiringDeliversOncePerConnection()
 
     // A second delivery finds the folder listed and changes nothing.
     const QString chosen = QDir(env.root()).filePath(QStringLiteral("chosen"));
-    emit fileView.sglAddFavoritesItem(chosen);
+    addFavorite(fileView, chosen);
     QCOMPARE(childPaths(favoritesSection(panel)), QStringList({chosen}));
     QVERIFY(QFileInfo::exists(env.favoritesFile()));
 

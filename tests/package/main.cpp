@@ -110,6 +110,8 @@ int main(int argc, char **argv)
         return fail("the host's file view did not receive the pressed folder's path");
 
     emit fileView.sglAddFavoritesItem(projects);
+    // The panel saves the additions of one turn of the event loop at its end.
+    QCoreApplication::processEvents();
     if (!QFileInfo::exists(favoritesFile))
         return fail("adding a favorite wrote no favorites file");
 

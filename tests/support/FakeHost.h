@@ -2,6 +2,7 @@
 #ifndef FAKEHOST_H
 #define FAKEHOST_H
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,6 +22,15 @@ signals:
 public slots:
     void slotOpenFileDirectory(const QString &path) { opened.append(path); }
 };
+
+// Adds path as the host's file view does, then lets the event loop turn, as a host's does after
+// each of its events: the panel saves the additions of one turn at its end.
+template <typename FileView>
+void addFavorite(FileView &fileView, const QString &path)
+{
+    emit fileView.sglAddFavoritesItem(path);
+    QCoreApplication::processEvents();
+}
 
 // The host's main window, as the panel's wiring expects it.
 class TestMainWindow : public QWidget

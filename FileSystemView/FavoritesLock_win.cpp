@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
-#include "FavoritesFileAccess_p.h"
+#include "FavoritesLock_p.h"
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -14,17 +14,26 @@ constexpr unsigned long pauseMs = 1;
 
 enum class Attempt { locked, busy, impossible };
 
+const wchar_t *nativeName(const QString &path)
+{
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+
 // Without FILE_SHARE_DELETE the file cannot be removed while anybody has it open, so every
 // process that opens it locks the same file.
 Attempt tryLock(const QString &path, HANDLE *file)
 {
-    *file = ::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *file = ::CreateFileW(nativeName(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (*file == INVALID_HANDLE_VALUE) {
         // A holder may be removing it at this moment.
         const DWORD error = ::GetLastError();
         return error == ERROR_SHARING_VIOLATION || (error == ERROR_ACCESS_DENIED && QFileInfo::exists(path))
             ? Attempt::busy : Attempt::impossible;
+    }
+    if (::GetFileType(*file) != FILE_TYPE_DISK) {
+        ::CloseHandle(*file);
+        return Attempt::impossible;
     }
     OVERLAPPED start = {};
     if (::LockFileEx(*file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start))
@@ -36,22 +45,8 @@ Attempt tryLock(const QString &path, HANDLE *file)
 
 } // namespace
 
-namespace FavoritesFileAccess {
-
-QByteArray readRegularFile(const QString &path, qint64 maxBytes)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes)
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray bytes = file.read(maxBytes + 1);
-    return bytes.size() > maxBytes || file.error() != QFileDevice::NoError ? QByteArray() : bytes;
-}
-
-FileLock::FileLock(const QString &lockPath, int timeoutMs)
-    : path(lockPath)
+FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
+    : path(QDir::toNativeSeparators(filePath + QLatin1String(".favorites-lock")))
 {
     QElapsedTimer clock;
     clock.start();
@@ -66,16 +61,38 @@ FileLock::FileLock(const QString &lockPath, int timeoutMs)
     }
 }
 
-FileLock::~FileLock()
+FavoritesLock::~FavoritesLock()
 {
-    if (!isLocked())
+    if (!isHeld())
         return;
     HANDLE file = reinterpret_cast<HANDLE>(handle);
     OVERLAPPED start = {};
     ::UnlockFileEx(file, 0, 1, 0, &start);
     ::CloseHandle(file);
     // Fails while another process has it open, which then locks it next.
-    ::DeleteFileW(reinterpret_cast<const wchar_t *>(path.utf16()));
+    ::DeleteFileW(nativeName(path));
 }
 
-} // namespace FavoritesFileAccess
+namespace SettingsLockFiles {
+
+// Windows has no FIFO that a name in a folder could stand for.
+bool maySettingsLock(const QString &filePath)
+{
+    Q_UNUSED(filePath)
+    return true;
+}
+
+// A live writer keeps its lock file open from the file's creation on, and shares it for reading
+// only: Windows refuses to delete it until the writer's handle is closed, by the writer or by
+// its death. So deleting an empty one succeeds only when it was left behind.
+void removeAbandoned(const QString &filePath)
+{
+    for (const char *suffix : suffixes) {
+        const QString lockName = QDir::toNativeSeparators(filePath + QLatin1String(suffix));
+        const QFileInfo lock(lockName);
+        if (lock.isFile() && !lock.isSymLink() && lock.size() == 0)
+            ::DeleteFileW(nativeName(lockName));
+    }
+}
+
+} // namespace SettingsLockFiles

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-#include "FavoritesFileAccess_p.h"
+#include "FavoritesLock_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,31 +17,11 @@ namespace {
 
 constexpr long firstPauseNs = 100 * 1000;
 constexpr long longestPauseNs = 2 * 1000 * 1000;
-
-bool isRegularWithin(const struct stat &status, qint64 maxBytes)
-{
-    return S_ISREG(status.st_mode) && status.st_size <= maxBytes;
-}
+constexpr int openFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-QByteArray readAll(int fd, qint64 maxBytes)
-{
-    QByteArray bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return bytes;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || bytes.size() + n > maxBytes)
-            return QByteArray();
-        bytes.append(buffer, int(n));
-    }
 }
 
 void pause(long ns)
@@ -56,13 +36,17 @@ enum class Attempt { locked, busy, impossible };
 // on a file that is no longer the one at that name is worth nothing: try again.
 Attempt tryLock(const QByteArray &name, int *fd)
 {
-    *fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    *fd = ::open(name.constData(), O_RDWR | O_CREAT | openFlags, 0600);
     if (*fd < 0)
         return errno == EINTR ? Attempt::busy : Attempt::impossible;
+    struct stat held;
+    if (::fstat(*fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        ::close(*fd);
+        return Attempt::impossible;
+    }
     if (::flock(*fd, LOCK_EX | LOCK_NB) == 0) {
-        struct stat held;
         struct stat named;
-        if (::fstat(*fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && sameFile(held, named))
+        if (::lstat(name.constData(), &named) == 0 && sameFile(held, named))
             return Attempt::locked;
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
         ::close(*fd);
@@ -72,29 +56,15 @@ Attempt tryLock(const QByteArray &name, int *fd)
     return Attempt::busy;
 }
 
-} // namespace
-
-namespace FavoritesFileAccess {
-
-QByteArray readRegularFile(const QString &path, qint64 maxBytes)
+QByteArray settingsLockName(const QString &filePath, const char *suffix)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status;
-    if (::stat(name.constData(), &status) != 0 || !isRegularWithin(status, maxBytes))
-        return QByteArray();
-    // Non-blocking, should a FIFO have taken the file's place since.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray bytes;
-    if (::fstat(fd, &status) == 0 && isRegularWithin(status, maxBytes))
-        bytes = readAll(fd, maxBytes);
-    ::close(fd);
-    return bytes;
+    return QFile::encodeName(filePath + QLatin1String(suffix));
 }
 
-FileLock::FileLock(const QString &lockPath, int timeoutMs)
-    : path(lockPath)
+} // namespace
+
+FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
+    : path(filePath + QLatin1String(".favorites-lock"))
 {
     const QByteArray name = QFile::encodeName(path);
     QElapsedTimer clock;
@@ -112,12 +82,41 @@ FileLock::FileLock(const QString &lockPath, int timeoutMs)
     }
 }
 
-FileLock::~FileLock()
+FavoritesLock::~FavoritesLock()
 {
-    if (!isLocked())
+    if (!isHeld())
         return;
     ::unlink(QFile::encodeName(path).constData());
     ::close(int(handle));
 }
 
-} // namespace FavoritesFileAccess
+namespace SettingsLockFiles {
+
+bool maySettingsLock(const QString &filePath)
+{
+    for (const char *suffix : suffixes) {
+        struct stat status;
+        if (::lstat(settingsLockName(filePath, suffix).constData(), &status) == 0 && !S_ISREG(status.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// A live writer holds a flock on its lock file from the file's creation on, so an empty one
+// that can be flocked was left behind.
+void removeAbandoned(const QString &filePath)
+{
+    for (const char *suffix : suffixes) {
+        const QByteArray name = settingsLockName(filePath, suffix);
+        const int fd = ::open(name.constData(), O_RDONLY | openFlags);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(name.constData());
+        ::close(fd);
+    }
+}
+
+} // namespace SettingsLockFiles

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#ifndef FAVORITESLOCK_P_H
+#define FAVORITESLOCK_P_H
+
+// The cross-process locks around one read and write of the favorites file. One implementation
+// per platform (_unix.cpp, _win.cpp).
+
+#include <QString>
+
+// Whether the holders of the two locks are taken for stuck. A holder that kept one lock past a
+// whole wait (stopped, in a debugger, hung on a dead share) costs no second wait: later tries do
+// not wait for that lock at all, until it has been had again.
+struct LockPatience
+{
+    bool favoritesHolderStuck = false;
+    bool settingsHolderStuck = false;
+};
+
+// Every panel's own lock, "<file>.favorites-lock": an exclusive lock tied to an open handle, so
+// that a holder that dies releases it. The lock file is opened without blocking and without
+// following a link, and only a regular file is locked. It is removed on release.
+class FavoritesLock
+{
+public:
+    FavoritesLock(const QString &filePath, int timeoutMs);
+    ~FavoritesLock();
+    FavoritesLock(const FavoritesLock &) = delete;
+    FavoritesLock &operator=(const FavoritesLock &) = delete;
+
+    bool isHeld() const { return handle != invalidHandle; }
+
+private:
+    static constexpr qintptr invalidHandle = -1;
+    QString path;
+    qintptr handle = invalidHandle;
+};
+
+// QSettings' own lock file "<file>.lock", which QLockFile takes over under "<file>.lock.rmlock".
+namespace SettingsLockFiles {
+
+constexpr const char *suffixes[] = {".lock", ".lock.rmlock"};
+
+// Whether each of them is absent or a regular file: QLockFile opens an existing one to read its
+// holder, and would block for ever on a FIFO.
+bool maySettingsLock(const QString &filePath);
+
+// A writer killed between creating either lock file and writing its process id into it leaves
+// it empty, and QLockFile waits until such a file is 30 s old. Removes each of them that is an
+// empty regular file that no live process holds, as QLockFile removes a stale one; opens none
+// of them in a way that could block or follow a link.
+void removeAbandoned(const QString &filePath);
+
+} // namespace SettingsLockFiles
+
+#endif // FAVORITESLOCK_P_H

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#include "FavoritesStore_p.h"
+#include "FavoritesFile_p.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int retryIntervalMs = 3000;
+
+QSet<QString> setOf(const QStringList &paths)
+{
+    return QSet<QString>(paths.cbegin(), paths.cend());
+}
+
+} // namespace
+
+FavoritesStore::FavoritesStore(const QString &filePath, QObject *panel)
+    : QObject(panel)
+    , path(filePath)
+{
+    saveTimer.setSingleShot(true);
+    saveTimer.setInterval(0);
+    connect(&saveTimer, &QTimer::timeout, this, &FavoritesStore::save);
+    retryTimer.setSingleShot(true);
+    retryTimer.setInterval(retryIntervalMs);
+    connect(&retryTimer, &QTimer::timeout, this, &FavoritesStore::retry);
+}
+
+FavoritesStore::~FavoritesStore()
+{
+    if (!pending)
+        return;
+    blockSignals(true);
+    save();
+}
+
+FavoritesStore *FavoritesStore::of(const QObject *panel)
+{
+    return panel->findChild<FavoritesStore *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void FavoritesStore::load()
+{
+    reload();
+}
+
+bool FavoritesStore::add(const QString &path)
+{
+    if (path.isEmpty() || listed.contains(path))
+        return false;
+    shown.append(path);
+    listed.insert(path);
+    added.insert(path);
+    removed.remove(path);
+    changed(false);
+    return true;
+}
+
+bool FavoritesStore::remove(const QString &path)
+{
+    if (!listed.contains(path))
+        return false;
+    shown.removeOne(path);
+    listed.remove(path);
+    removed.insert(path);
+    added.remove(path);
+    changed(false);
+    return true;
+}
+
+bool FavoritesStore::move(const QString &path, int toIndex)
+{
+    const int from = shown.indexOf(path);
+    if (from < 0)
+        return false;
+    const int to = std::clamp(toIndex, 0, int(shown.size()) - 1);
+    if (from == to)
+        return false;
+    shown.move(from, to);
+    changed(true);
+    return true;
+}
+
+void FavoritesStore::reload()
+{
+    QStringList favorites;
+    {
+        const FavoritesFile file(path, FavoritesFile::Access::readOnly, patience);
+        if (!file.isRead()) {
+            retryLater();
+            return;
+        }
+        loaded = true;
+        const FavoritesIni::Reading &reading = file.reading();
+        favorites = merged(reading.favorites);
+        const bool needsWrite = pending || favorites != reading.favorites
+            || (!reading.isExact && !favorites.isEmpty());
+        if (!needsWrite)
+            seen = setOf(reading.favorites);
+        pending = needsWrite;
+    }
+    if (pending)
+        save();
+    else
+        adopt(favorites);
+}
+
+void FavoritesStore::changed(bool reorder)
+{
+    reordered = reordered || reorder;
+    pending = true;
+    saveTimer.start();
+    emit favoritesChanged(shown);
+}
+
+// The file is read and written under its locks; the section follows only when they are let go.
+void FavoritesStore::save()
+{
+    saveTimer.stop();
+    QStringList favorites;
+    {
+        FavoritesFile file(path, FavoritesFile::Access::readWrite, patience);
+        if (!file.isRead()) {
+            retryLater();
+            return;
+        }
+        loaded = true;
+        favorites = merged(file.reading().favorites);
+        if (file.write(favorites)) {
+            seen = setOf(favorites);
+            added.clear();
+            removed.clear();
+            reordered = false;
+            pending = false;
+        } else {
+            // Merged with what the file holds: that is what the next try starts from.
+            seen = setOf(file.reading().favorites);
+            retryLater();
+        }
+    }
+    adopt(favorites);
+}
+
+// This list merged with inFile, the file's list now, over the list last seen.
+QStringList FavoritesStore::merged(const QStringList &inFile) const
+{
+    const QSet<QString> fileSet = setOf(inFile);
+    const auto keptHere = [&](const QString &favorite) {
+        return fileSet.contains(favorite) || !seen.contains(favorite) || added.contains(favorite);
+    };
+    const auto keptFromFile = [&](const QString &favorite) {
+        return !removed.contains(favorite) && (listed.contains(favorite) || !seen.contains(favorite));
+    };
+    QStringList favorites;
+    favorites.reserve(shown.size() + inFile.size());
+    const QStringList &first = reordered ? shown : inFile;
+    const QStringList &second = reordered ? inFile : shown;
+    for (const QString &favorite : first) {
+        if (reordered ? keptHere(favorite) : keptFromFile(favorite))
+            favorites.append(favorite);
+    }
+    const QSet<QString> firstSet = reordered ? listed : fileSet;
+    for (const QString &favorite : second) {
+        if (!firstSet.contains(favorite) && (reordered ? keptFromFile(favorite) : keptHere(favorite)))
+            favorites.append(favorite);
+    }
+    return favorites;
+}
+
+void FavoritesStore::adopt(const QStringList &favorites)
+{
+    if (favorites == shown)
+        return;
+    shown = favorites;
+    listed = setOf(favorites);
+    emit favoritesChanged(shown);
+}
+
+void FavoritesStore::retryLater()
+{
+    if (!retryTimer.isActive())
+        retryTimer.start();
+}
+
+void FavoritesStore::retry()
+{
+    if (!loaded)
+        reload();
+    else if (pending)
+        save();
+}

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#ifndef FAVORITESSTORE_P_H
+#define FAVORITESSTORE_P_H
+
+#include "FavoritesLock_p.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+/*
+    The favorites of one panel as a list, kept in step with the favorites file. A child of the
+    panel (FavoritesStore::of finds it); the panel's section shows favorites() through
+    favoritesChanged().
+
+    Every change is shown at once and saved on the next turn of the event loop, all changes of
+    one turn in one save. A save is a three-way merge under the file's locks: of the list this
+    store last read or wrote, the list in the file now, and this list. What someone else removed
+    from the file since leaves this list, unless this store added it since; what someone else
+    added comes in; what this store removed or moved since stays removed or moved, whatever was
+    added elsewhere meanwhile. A save that could not be made (lock held past its bound, file
+    unreadable or not writable, disk full) is retried every few seconds and once more at
+    destruction; after a lock wait ran out, no later save waits for that lock again until it
+    has been had. Nothing is reported: what is shown stays shown.
+*/
+class FavoritesStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A store of the file at filePath, owned by panel; it reads nothing until load().
+    FavoritesStore(const QString &filePath, QObject *panel);
+    // Saves what is still pending, one last try.
+    ~FavoritesStore() override;
+
+    // The store of panel, or null.
+    static FavoritesStore *of(const QObject *panel);
+
+    // In the order shown; no path twice, none empty.
+    QStringList favorites() const { return shown; }
+    bool contains(const QString &path) const { return listed.contains(path); }
+    // Whether a change of this store's has not reached the file yet.
+    bool isSavePending() const { return pending; }
+
+    // Takes in the file as it is: at the panel's start. It writes only when the favorites
+    // themselves would change (duplicates, empty entries, a wrong count), never to give the file
+    // another text form. A file that could not be read is not taken for an empty list: the load
+    // is retried until it can be.
+    void load();
+    // Appends path as slotAddFavoritesItem does: nothing for an empty or a listed path. True
+    // when appended.
+    bool add(const QString &path);
+    // Removes path. True when it was listed.
+    bool remove(const QString &path);
+    // Moves path to toIndex (clamped to the list). True when it moved.
+    bool move(const QString &path, int toIndex);
+    // Brings the list to the file as it is now, through the same merge as a save; it writes
+    // only when this store's pending changes or the favorites themselves need it.
+    void reload();
+
+signals:
+    // The list changed: by this store's own operations, or by a merge with the file.
+    void favoritesChanged(const QStringList &favorites);
+
+private:
+    void changed(bool reorder);
+    void save();
+    QStringList merged(const QStringList &inFile) const;
+    void adopt(const QStringList &favorites);
+    void retryLater();
+    void retry();
+
+    QString path;
+    QStringList shown;
+    QSet<QString> listed;
+    // The list last read from or written to the file, and this store's changes since.
+    QSet<QString> seen;
+    QSet<QString> added;
+    QSet<QString> removed;
+    bool reordered = false;
+    bool pending = false;
+    bool loaded = false;
+    LockPatience patience;
+    QTimer saveTimer;
+    QTimer retryTimer;
+};
+
+#endif // FAVORITESSTORE_P_H
