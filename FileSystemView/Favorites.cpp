@@ -100,7 +100,10 @@ void FileSystemView::LoadFavorites()
     auto *store = new FavoritesStore(configurePath, this);
     connect(store, &FavoritesStore::favoritesChanged, this, [this](const QStringList &favorites) {
         showFavorites(favoritesItem, favorites, [this](const QString &path) {
-            favoritesItem->setExpanded(true);
+            // Opened for the first favorite, as an addition does; a section that the user has
+            // closed stays closed when others' favorites come in.
+            if (favoritesItem->childCount() == 0)
+                favoritesItem->setExpanded(true);
             QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
                                                           ItemKind::folder, favoritesItem);
             AddChildItem(path, favorite);

@@ -195,11 +195,17 @@ void tst_FavoritesWatch::panelsOfOneProcessInStep()
     QSignalSpy shown(treeOf(second)->model(), &QAbstractItemModel::rowsInserted);
 
     emit firstHost.sglAddFavoritesItem(a);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(second)), QStringList({a}), changeSeenMs);
+    QVERIFY(!shown.isEmpty());
+    // Listed as a loaded favorite is, and the section opened for its first favorite.
+    QCOMPARE(childTexts(favoritesSection(second)->child(0)), QStringList({"sub"}));
+    QVERIFY(favoritesSection(second)->isExpanded());
+
+    // Closed by the user, it stays closed as others' favorites come in.
+    favoritesSection(second)->setExpanded(false);
     emit firstHost.sglAddFavoritesItem(b);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(second)), QStringList({a, b}), changeSeenMs);
-    QVERIFY(!shown.isEmpty());
-    // Listed as a loaded favorite is.
-    QCOMPARE(childTexts(favoritesSection(second)->child(0)), QStringList({"sub"}));
+    QVERIFY(!favoritesSection(second)->isExpanded());
 }
 
 void tst_FavoritesWatch::panelFollowsAnotherProcess()
