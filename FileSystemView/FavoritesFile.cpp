@@ -35,8 +35,8 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
 {
     if (access == Access::readWrite) {
         lock = std::make_unique<FavoritesLock>(path, patienceMs(patience.favoritesHolderStuck, lockTimeoutMs));
-        patience.favoritesHolderStuck = !lock->isHeld();
-        if (!lock->isHeld())
+        patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
+        if (patience.favoritesHolderStuck)
             return;
         // QSettings' own lock serves the writers that do not take ours: the first builds of this
         // library, and a host that writes the file through QSettings.
@@ -67,7 +67,7 @@ FavoritesFile::~FavoritesFile() = default;
 
 bool FavoritesFile::write(const QStringList &favorites)
 {
-    if (!lock || !lock->isHeld() || !read)
+    if (!lock || !read)
         return false;
     if (stored.isExact && stored.favorites == favorites)
         return true;

@@ -3,13 +3,13 @@
 #include "SerializedVariants_p.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QSettings>
 #include <QStringView>
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
+#include <charconv>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
@@ -50,7 +50,12 @@ uint codeOf(QChar c)
 
 bool isVerbatimCharacter(uint c)
 {
-    return c >= 0x20 && c < 0x7f && !std::strchr(";,=\"\\#", int(c));
+    switch (c) {
+    case ';': case ',': case '=': case '"': case '\\': case '#':
+        return false;
+    default:
+        return c >= 0x20 && c < 0x7f;
+    }
 }
 
 template <typename Text>
@@ -63,57 +68,54 @@ bool isVerbatim(const Text &value)
     return std::all_of(value.cbegin(), value.cend(), [](auto c) { return isVerbatimCharacter(codeOf(c)); });
 }
 
-bool isDigits(const QByteArray &text, int maxDigits)
+// The decimal number of digits [from, to) without a leading zero, within int; -1 for anything else.
+int plainNumber(const char *from, const char *to)
 {
-    return !text.isEmpty() && text.size() <= maxDigits
-        && std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "Number", or "Favorites<n>" with n in decimal without leading zeros, within int.
-bool isPlainKey(const QByteArray &key)
-{
-    if (key == "Number")
-        return true;
-    const QByteArray n = key.mid(favoriteKeyPrefix.size());
-    return key.startsWith("Favorites") && isDigits(n, maxNumberDigits) && n.at(0) != '0';
-}
-
-// The keys Favorites<n> for 1 <= n <= count, by ascending n.
-template <typename Keys>
-QVector<int> favoriteNumbers(const Keys &keys, int count)
-{
-    QVector<int> numbers;
-    for (const auto &key : keys) {
-        const QString name(key);
-        if (!name.startsWith(favoriteKeyPrefix))
-            continue;
-        bool isNumber = false;
-        const int n = QStringView(name).mid(favoriteKeyPrefix.size()).toInt(&isNumber);
-        if (isNumber && n >= 1 && n <= count && name == favoriteKey(n))
-            numbers.append(n);
+    if (from == to || to - from > maxNumberDigits || (*from == '0' && to - from > 1))
+        return -1;
+    int n = 0;
+    for (const char *c = from; c != to; ++c) {
+        if (*c < '0' || *c > '9')
+            return -1;
+        n = n * 10 + (*c - '0');
     }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return n;
 }
 
-// The reading of a file whose count is count and whose value of Favorites<n> valueOf(n) gives.
-template <typename ValueOf, typename Keys>
-FavoritesIni::Reading readingOf(const Keys &keys, int count, const ValueOf &valueOf)
+// The values of Favorites<n> that exist for 1 <= n <= count, as numbered pairs in any order.
+using NumberedValues = QVector<std::pair<int, QString>>;
+
+FavoritesIni::Reading readingOf(NumberedValues values, int count)
 {
+    std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     FavoritesIni::Reading reading;
+    reading.favorites.reserve(values.size());
     QSet<QString> listed;
-    const QVector<int> numbers = favoriteNumbers(keys, count);
-    for (const int n : numbers) {
-        const QString favorite = valueOf(n);
-        if (!favorite.isEmpty() && !listed.contains(favorite)) {
-            listed.insert(favorite);
-            reading.favorites.append(favorite);
+    listed.reserve(values.size());
+    for (const auto &value : qAsConst(values)) {
+        if (!value.second.isEmpty() && !listed.contains(value.second)) {
+            listed.insert(value.second);
+            reading.favorites.append(value.second);
         }
     }
-    reading.isExact = count == reading.favorites.size() && numbers.size() == count;
-    for (int i = 0; reading.isExact && i < numbers.size(); ++i)
-        reading.isExact = numbers.at(i) == i + 1 && valueOf(i + 1) == reading.favorites.at(i);
+    // Numbers within 1 ... count, each once: as many as count are all of them.
+    reading.isExact = values.size() == count && reading.favorites.size() == count;
     return reading;
+}
+
+struct Digits
+{
+    explicit Digits(int n) : end(std::to_chars(text, text + sizeof text, n).ptr) {}
+    char text[12];
+    const char *end;
+};
+
+// Whether Favorites<a> comes before Favorites<b> in QSettings' order of keys.
+bool keyLess(int a, int b)
+{
+    const Digits left(a);
+    const Digits right(b);
+    return std::lexicographical_compare(left.text + 0, left.end, right.text + 0, right.end);
 }
 
 // --- QSettings ---
@@ -168,16 +170,22 @@ std::unique_ptr<QSettings> openCopy(const QString &path, const QByteArray &bytes
     return settings;
 }
 
-FavoritesIni::Reading readingOf(const QSettings &settings)
+FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
 {
     const QStringList keys = settings.childKeys();
-    FavoritesIni::Reading reading = readingOf(keys, settings.value(numberKey).toInt(), [&settings](int n) {
-        return settings.value(favoriteKey(n)).toString();
-    });
-    const bool holdsFavoriteKeys = std::any_of(keys.cbegin(), keys.cend(), [](const QString &key) {
-        return key == numberKey || !favoriteNumbers(QStringList(key), INT_MAX).isEmpty();
-    });
-    reading.isFavoritesFile = settings.status() == QSettings::NoError && holdsFavoriteKeys;
+    const int count = settings.value(numberKey).toInt();
+    NumberedValues values;
+    bool holdsFavoriteKeys = false;
+    for (const QString &key : keys) {
+        bool isNumber = false;
+        const int n = key.startsWith(favoriteKeyPrefix) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
+        const bool isFavoriteKey = isNumber && n >= 1 && key == favoriteKey(n);
+        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key == numberKey;
+        if (isFavoriteKey && n <= count)
+            values.append({n, settings.value(key).toString()});
+    }
+    FavoritesIni::Reading reading = readingOf(values, count);
+    reading.isFavoritesFile = settings.status() == QSettings::NoError && (isEmpty || holdsFavoriteKeys);
     return reading;
 }
 
@@ -207,20 +215,32 @@ std::optional<PlainFile> PlainFile::parse(const QByteArray &bytes)
     const QByteArray start = generalSection + lineEnd;
     if (!bytes.startsWith(start))
         return std::nullopt;
+    QSet<int> numbers;
     for (int i = start.size(); i < bytes.size();) {
         const int end = bytes.indexOf(lineEnd, i);
         const int equals = bytes.indexOf('=', i);
         if (end < 0 || equals <= i || equals > end)
             return std::nullopt;
-        const QByteArray key = bytes.mid(i, equals - i);
+        const QByteArray key = QByteArray::fromRawData(bytes.constData() + i, equals - i);
         const QByteArray value = bytes.mid(equals + 1, end - equals - 1);
-        if (!isPlainKey(key) || !isVerbatim(value) || file.keys.contains(key)
-            || (key == "Number" && !isDigits(value, maxNumberDigits)))
+        const char *keyEnd = bytes.constData() + equals;
+        const int n = key.startsWith("Favorites") ? plainNumber(key.constData() + favoriteKeyPrefix.size(), keyEnd) : -1;
+        if (!isVerbatim(value))
             return std::nullopt;
-        file.keys.insert(key, value);
+        if (key == "Number") {
+            if (file.hasNumber || plainNumber(value.constData(), value.constData() + value.size()) < 0)
+                return std::nullopt;
+            file.hasNumber = true;
+            file.number = value.toInt();
+        } else if (n >= 1 && !numbers.contains(n)) {
+            numbers.insert(n);
+            file.favoriteValues.append({n, value});
+        } else {
+            return std::nullopt;
+        }
         i = end + lineEnd.size();
     }
-    if (file.keys.isEmpty())
+    if (!file.hasNumber && file.favoriteValues.isEmpty())
         return std::nullopt;
     return file;
 }
@@ -234,26 +254,46 @@ bool PlainFile::canHold(const QStringList &favorites)
 
 Reading PlainFile::reading() const
 {
-    const QList<QByteArray> names = keys.keys();
-    return readingOf(names, keys.value("Number").toInt(), [this](int n) {
-        return QString::fromLatin1(keys.value(favoriteKey(n).toLatin1()));
-    });
+    NumberedValues values;
+    values.reserve(favoriteValues.size());
+    for (const auto &value : favoriteValues) {
+        if (value.first <= number)
+            values.append({value.first, QString::fromLatin1(value.second)});
+    }
+    return readingOf(values, number);
 }
 
 QByteArray PlainFile::with(const QStringList &favorites) const
 {
-    QMap<QByteArray, QByteArray> written = keys;
-    written.insert("Number", QByteArray::number(favorites.size()));
-    for (int i = 0; i < favorites.size(); ++i)
-        written.insert(favoriteKey(i + 1).toLatin1(), favorites.at(i).toLatin1());
+    const int count = favorites.size();
+    QVector<int> numbers;
+    numbers.reserve(count + favoriteValues.size());
+    QHash<int, QByteArray> kept;
+    for (int n = 1; n <= count; ++n)
+        numbers.append(n);
+    for (const auto &value : favoriteValues) {
+        if (value.first > count) {
+            numbers.append(value.first);
+            kept.insert(value.first, value.second);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end(), keyLess);
     QByteArray contents = generalSection + lineEnd;
-    for (auto key = written.cbegin(); key != written.cend(); ++key)
-        contents += key.key() + '=' + key.value() + lineEnd;
-    return contents;
+    contents.reserve(contents.size() + numbers.size() * 64);
+    for (const int n : qAsConst(numbers)) {
+        const Digits digits(n);
+        contents += "Favorites";
+        contents.append(digits.text, int(digits.end - digits.text));
+        contents += '=';
+        contents += n <= count ? favorites.at(n - 1).toLatin1() : kept.value(n);
+        contents += lineEnd;
+    }
+    return contents + "Number=" + QByteArray::number(count) + lineEnd;
 }
 
 SettingsCopy::SettingsCopy(const QByteArray &bytes, const QStringList &scratchParents)
     : readable(SerializedVariants::without(bytes))
+    , isEmpty(bytes.isEmpty())
 {
     for (const QString &parent : scratchParents) {
         if (open(parent))
@@ -275,7 +315,7 @@ bool SettingsCopy::open(const QString &parent)
 
 Reading SettingsCopy::reading() const
 {
-    return readingOf(*settings);
+    return readingOf(*settings, isEmpty);
 }
 
 std::optional<QByteArray> SettingsCopy::with(const QStringList &favorites)

@@ -32,11 +32,12 @@
 #include "FavoritesFileSystem_p.h"
 
 #include <QByteArray>
-#include <QMap>
+#include <QVector>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QSettings;
 
@@ -70,7 +71,10 @@ public:
     QByteArray with(const QStringList &favorites) const;
 
 private:
-    QMap<QByteArray, QByteArray> keys;
+    bool hasNumber = false;
+    int number = 0;
+    // Favorites<n> by n, in the file's order.
+    QVector<std::pair<int, QByteArray>> favoriteValues;
 };
 
 // QSettings over a private copy of the file in a scratch folder, without the lines that it
@@ -93,6 +97,7 @@ private:
     bool open(const QString &parent);
 
     QByteArray readable;
+    bool isEmpty;
     std::unique_ptr<FavoritesFileSystem::ScratchFolder> scratch;
     std::unique_ptr<QSettings> settings;
 };

@@ -18,7 +18,9 @@ struct LockPatience
 
 // Every panel's own lock, "<file>.favorites-lock": an exclusive lock tied to an open handle, so
 // that a holder that dies releases it. The lock file is opened without blocking and without
-// following a link, and only a regular file is locked. It is removed on release.
+// following a link, and only a regular file is locked. It is removed on release. A lock that
+// cannot be had at all (a read-only folder, something else at its name) is unavailable rather
+// than busy: there is no holder to wait for.
 class FavoritesLock
 {
 public:
@@ -28,11 +30,13 @@ public:
     FavoritesLock &operator=(const FavoritesLock &) = delete;
 
     bool isHeld() const { return handle != invalidHandle; }
+    bool isUnavailable() const { return unavailable; }
 
 private:
     static constexpr qintptr invalidHandle = -1;
     QString path;
     qintptr handle = invalidHandle;
+    bool unavailable = false;
 };
 
 // QSettings' own lock file "<file>.lock", which QLockFile takes over under "<file>.lock.rmlock".

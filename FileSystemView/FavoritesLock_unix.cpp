@@ -75,6 +75,7 @@ FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
         const Attempt attempt = tryLock(name, &fd);
         if (attempt == Attempt::locked)
             handle = fd;
+        unavailable = attempt == Attempt::impossible;
         if (attempt != Attempt::busy || clock.hasExpired(timeoutMs))
             return;
         pause(pauseNs);

@@ -55,6 +55,7 @@ FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
         const Attempt attempt = tryLock(path, &file);
         if (attempt == Attempt::locked)
             handle = reinterpret_cast<qintptr>(file);
+        unavailable = attempt == Attempt::impossible;
         if (attempt != Attempt::busy || clock.hasExpired(timeoutMs))
             return;
         QThread::msleep(pauseMs);

@@ -5,6 +5,7 @@
 #include "FakeHost.h"
 #include "FileSystemView.h"
 #include "GlobalClass.h"
+#include "IniReaders.h"
 #include "SandboxedHome.h"
 #include "ScopedCurrentDir.h"
 #include "StoredFavorites.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTemporaryDir>
@@ -79,13 +81,11 @@ void verifyLoaded(const QStringList &favorites, const QSet<QString> &stored)
     }
 }
 
-// Once the panel has saved, the file holds exactly the list it shows, or, where what QSettings
-// makes of a damaged file would not read back whole, exactly the bytes it held before the save.
-void verifyWritten(const QStringList &favorites, const QByteArray &before)
+// Once the panel has saved, the file holds exactly the list it shows (a damaged file having
+// been kept aside).
+void verifyWritten(const QStringList &favorites)
 {
     const QString &file = sandbox().favoritesFile;
-    if (fileBytes(file) == before && storedFavorites(file, storedNumber(file)) != favorites)
-        return;
     if (storedNumber(file) != favorites.size())
         qFatal("Number is not the count of favorites shown");
     if (storedFavorites(file, favorites.size()) != favorites)
@@ -121,16 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList loaded = favoritePaths(panel);
     verifyLoaded(loaded, stored);
     if (!loaded.isEmpty())
-        verifyWritten(loaded, contents);
+        verifyWritten(loaded);
     else if (fileBytes(sandbox().favoritesFile) != contents)
         qFatal("the file was written with no favorite loaded");
 
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
-    const QByteArray beforeAdding = fileBytes(sandbox().favoritesFile);
     addFavorite(host, sandbox().addedFolder);
     if (favoritePaths(panel) != loaded + QStringList(sandbox().addedFolder))
         qFatal("the added favorite was not appended");
-    verifyWritten(favoritePaths(panel), beforeAdding);
+    verifyWritten(favoritePaths(panel));
+    // The plain scanner and QSettings, wherever the first takes the file, agree on it.
+    for (const QStringList &favorites : {QStringList(), favoritePaths(panel)}) {
+        const QString difference = plainAndSettingsDiffer(contents, favorites);
+        if (!difference.isEmpty())
+            qFatal("the plain scanner and QSettings differ: %s", qPrintable(difference));
+    }
+    for (const QString &aside : QDir(QFileInfo(sandbox().favoritesFile).path()).entryList({QStringLiteral("Favorites.ini.damaged-*")}))
+        QFile::remove(QFileInfo(sandbox().favoritesFile).dir().filePath(aside));
     return 0;
 }

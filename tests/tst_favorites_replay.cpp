@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "IniMutations.h"
+#include "IniReaders.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -140,6 +141,7 @@ private:
     QVector<SeedFile> corpus;
     int filesReplayed = 0;
     int mutationsReplayed = 0;
+    int plainReplayed = 0;
     qint64 slowestConstructionMs = 0;
 };
 
@@ -178,6 +180,10 @@ void tst_FavoritesReplay::replay()
     QVERIFY(makeFile(file, contents));
     const QSet<QString> stored = storedValues(file);
 
+    plainReplayed += FavoritesIni::PlainFile::parse(contents).has_value();
+    const QString loadedBy = plainAndSettingsDiffer(contents, {});
+    QVERIFY2(loadedBy.isEmpty(), qPrintable(loadedBy));
+
     QElapsedTimer clock;
     clock.start();
     FileSystemView panel;
@@ -202,6 +208,8 @@ void tst_FavoritesReplay::replay()
     const QStringList afterAddition = loaded + QStringList(env.root() + QStringLiteral("/added"));
     addFavorite(host, afterAddition.last());
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
+    const QString writtenBy = plainAndSettingsDiffer(contents, afterAddition);
+    QVERIFY2(writtenBy.isEmpty(), qPrintable(writtenBy));
     QCOMPARE(storedNumber(file), afterAddition.size());
     QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
     // A file that is no favorites file, or that QSettings cannot rewrite whole, is kept aside
@@ -218,8 +226,8 @@ void tst_FavoritesReplay::replay()
 
 void tst_FavoritesReplay::cleanupTestCase()
 {
-    qInfo("replayed %d corpus files and %d mutations; slowest construction %lld ms",
-          filesReplayed, mutationsReplayed, slowestConstructionMs);
+    qInfo("replayed %d corpus files and %d mutations, %d of them in the plain form; slowest construction %lld ms",
+          filesReplayed, mutationsReplayed, plainReplayed, slowestConstructionMs);
 }
 
 QTEST_MAIN(tst_FavoritesReplay)

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// A favorite that could not be stored at once is stored when the obstacle goes, while the host
+// runs: a file held open by another program, a read-only file or folder, a full disk, and a
+// damaged file that QSettings cannot rewrite whole. A load that could not read the file brings
+// the stored favorites in once it can.
+
+#include "FileSystemView.h"
+#include "StoredFavorites.h"
+#include "TestSupport.h"
+#include "Unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Comfortably above the panel's interval between two tries.
+constexpr int retryBoundMs = 15000;
+
+QStringList storedList(const QString &file)
+{
+    return storedFavorites(file, storedNumber(file));
+}
+
+// Something that keeps the favorites file from being written (or read) until it is let go.
+class Obstacle
+{
+public:
+    virtual ~Obstacle() = default;
+    virtual bool isInPlace() const = 0;
+    virtual void letGo() = 0;
+};
+
+#ifdef Q_OS_WIN
+// Another program that has the file open without sharing deletion (a backup or sync tool, an
+// editor), or without sharing anything.
+class OpenHandle : public Obstacle
+{
+public:
+    OpenHandle(const QString &path, DWORD share)
+        : handle(::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                               GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~OpenHandle() override { letGo(); }
+    bool isInPlace() const override { return handle != INVALID_HANDLE_VALUE; }
+    void letGo() override
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle;
+};
+
+class ReadOnlyAttribute : public Obstacle
+{
+public:
+    explicit ReadOnlyAttribute(const QString &path)
+        : name(QDir::toNativeSeparators(path))
+        , set(::SetFileAttributesW(native(), FILE_ATTRIBUTE_READONLY))
+    {
+    }
+    ~ReadOnlyAttribute() override { letGo(); }
+    bool isInPlace() const override { return set; }
+    void letGo() override { ::SetFileAttributesW(native(), FILE_ATTRIBUTE_NORMAL); }
+
+private:
+    const wchar_t *native() const { return reinterpret_cast<const wchar_t *>(name.utf16()); }
+    QString name;
+    bool set;
+};
+#else
+class ReadOnlyFolder : public Obstacle
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder)
+        : name(QFile::encodeName(folder))
+        , set(::chmod(name.constData(), 0555) == 0)
+    {
+    }
+    ~ReadOnlyFolder() override { letGo(); }
+    bool isInPlace() const override { return set; }
+    void letGo() override { ::chmod(name.constData(), 0755); }
+
+private:
+    QByteArray name;
+    bool set;
+};
+#endif
+
+enum class Kind { heldWithoutDeleteSharing, heldExclusivelyAtStart, readOnly, fullDisk };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class tst_FavoritesRetries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storedOnceTheObstacleGoes_data();
+    void storedOnceTheObstacleGoes();
+    void damagedFileIsKeptAsideAndTheListStored();
+};
+
+void tst_FavoritesRetries::storedOnceTheObstacleGoes_data()
+{
+    QTest::addColumn<Kind>("kind");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("held open without delete sharing") << Kind::heldWithoutDeleteSharing;
+    QTest::newRow("held exclusively at start") << Kind::heldExclusivelyAtStart;
+#else
+    QTest::newRow("full disk") << Kind::fullDisk;
+#endif
+    QTest::newRow("read-only") << Kind::readOnly;
+}
+
+void tst_FavoritesRetries::storedOnceTheObstacleGoes()
+{
+    QFETCH(Kind, kind);
+    if (kind == Kind::readOnly)
+        FSV_RUN_WITH_FILE_PERMISSIONS();
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QString folder = QFileInfo(file).path();
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<Obstacle> obstacle;
+    auto unmount = qScopeGuard([&] {
+#ifndef Q_OS_WIN
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+#endif
+    });
+    const QString filler = folder + QStringLiteral("/filler");
+#ifndef Q_OS_WIN
+    if (kind == Kind::fullDisk) {
+        if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("mounting a small file system needs root");
+    }
+#endif
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    switch (kind) {
+#ifdef Q_OS_WIN
+    case Kind::heldWithoutDeleteSharing:
+        obstacle = std::make_unique<OpenHandle>(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        break;
+    case Kind::heldExclusivelyAtStart:
+        obstacle = std::make_unique<OpenHandle>(file, 0);
+        break;
+    case Kind::readOnly:
+        obstacle = std::make_unique<ReadOnlyAttribute>(file);
+        break;
+#else
+    case Kind::readOnly:
+        obstacle = std::make_unique<ReadOnlyFolder>(folder);
+        break;
+#endif
+    default:
+        break;
+    }
+    if (kind == Kind::fullDisk) {
+        QFile fill(filler);
+        QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (fill.write(QByteArray(4096, 'x')) > 0) {
+        }
+    }
+    QVERIFY(kind == Kind::fullDisk || obstacle->isInPlace());
+
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QStringList loaded = childPaths(favoritesSection(panel));
+    QCOMPARE(loaded, kind == Kind::heldExclusivelyAtStart ? QStringList() : QStringList({"/A"}));
+    addFavorite(host, QStringLiteral("/B"));
+    const QStringList shown = childPaths(favoritesSection(panel));
+    QCOMPARE(shown, loaded + QStringList({"/B"}));
+    if (kind != Kind::heldExclusivelyAtStart)
+        QCOMPARE(storedList(file), QStringList({"/A"}));
+
+    if (kind == Kind::fullDisk)
+        QVERIFY(QFile::remove(filler));
+    else
+        obstacle->letGo();
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), QStringList({"/A", "/B"}), retryBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), QStringList({"/A", "/B"}), retryBoundMs);
+}
+
+// The bytes of a file that QSettings reads with errors and cannot rewrite so that it reads
+// back whole (it is also a seed of the fuzz corpus).
+void tst_FavoritesRetries::damagedFileIsKeptAsideAndTheListStored()
+{
+    TestEnvironment env;
+    QFile seed(QStringLiteral(FAVORITES_CORPUS_DIR "/bom-and-damaged-lines-not-rewritable.bin"));
+    QVERIFY(seed.open(QIODevice::ReadOnly));
+    const QByteArray damaged = seed.readAll();
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, damaged));
+    QStringList shown;
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        addFavorite(host, QStringLiteral("/B"));
+        shown = childPaths(favoritesSection(panel));
+    }
+    QCOMPARE(shown.last(), QStringLiteral("/B"));
+    QCOMPARE(storedList(file), shown);
+    const QDir folder = QFileInfo(file).dir();
+    const QStringList aside = folder.entryList({QStringLiteral("Favorites.ini.damaged-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileBytes(folder.filePath(aside.first())), damaged);
+}
+
+QTEST_MAIN(tst_FavoritesRetries)
+#include "tst_favorites_retries.moc"
