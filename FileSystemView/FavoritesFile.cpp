@@ -38,8 +38,6 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
         patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
         if (patience.favoritesHolderStuck)
             return;
-        // QSettings' own lock serves the writers that do not take ours: the first builds of this
-        // library, and a host that writes the file through QSettings.
         SettingsLockFiles::removeAbandoned(path);
         if (SettingsLockFiles::maySettingsLock(path)) {
             settingsLock = std::make_unique<QLockFile>(path + QLatin1String(".lock"));

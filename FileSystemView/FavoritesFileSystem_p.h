@@ -17,7 +17,8 @@ namespace FavoritesFileSystem {
 struct Contents
 {
     // False when something stands at the name that could not be read whole: not a regular file
-    // (after links), larger than the bound, or unreadable. A missing file is read, and empty.
+    // (after links), larger than the bound, or unreadable. A missing file is read, and empty,
+    // when its folder is there: a folder gone (a share away, a disk unplugged) says nothing.
     bool isRead = false;
     bool exists = false;
     QByteArray bytes;

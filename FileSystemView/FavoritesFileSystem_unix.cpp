@@ -81,7 +81,7 @@ Contents readRegularFile(const QString &path, qint64 maxBytes)
     const QByteArray name = QFile::encodeName(path);
     struct stat status;
     if (::stat(name.constData(), &status) != 0) {
-        contents.isRead = errno == ENOENT;
+        contents.isRead = errno == ENOENT && QFileInfo(QFileInfo(path).absolutePath()).isDir();
         return contents;
     }
     contents.exists = true;

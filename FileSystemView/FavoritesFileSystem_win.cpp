@@ -46,7 +46,7 @@ Contents readRegularFile(const QString &path, qint64 maxBytes)
     const QFileInfo info(path);
     contents.exists = info.exists() || info.isSymLink();
     if (!contents.exists) {
-        contents.isRead = true;
+        contents.isRead = QFileInfo(info.absolutePath()).isDir();
         return contents;
     }
     if (!info.isFile() || info.size() > maxBytes)

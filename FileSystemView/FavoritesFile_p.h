@@ -23,7 +23,8 @@ public:
     enum class Access { readOnly, readWrite };
 
     // readOnly reads without any lock: a rename puts every version in place whole. readWrite
-    // takes the locks first, waiting as patience allows and telling patience how it went.
+    // takes the locks first, waiting as patience allows and telling patience how it went; when
+    // there is no lock to be had at all (a read-only folder), it goes on without.
     FavoritesFile(const QString &path, Access access, LockPatience &patience);
     ~FavoritesFile();
     FavoritesFile(const FavoritesFile &) = delete;

@@ -20,10 +20,14 @@ namespace {
 const QLatin1String numberKey("Number");
 const QLatin1String favoriteKeyPrefix("Favorites");
 const QByteArray generalSection = QByteArrayLiteral("[General]");
-#ifdef Q_OS_WIN
-const QByteArray lineEnd = QByteArrayLiteral("\r\n");
-#else
 const QByteArray lineEnd = QByteArrayLiteral("\n");
+// QSettings' INI keys are case-insensitive on Windows.
+#ifdef Q_OS_WIN
+constexpr bool hasPlainForm = false;
+constexpr Qt::CaseSensitivity keyCase = Qt::CaseInsensitive;
+#else
+constexpr bool hasPlainForm = true;
+constexpr Qt::CaseSensitivity keyCase = Qt::CaseSensitive;
 #endif
 // Both parse as a number within int, as QVariant::toInt() reads it.
 constexpr int maxNumberDigits = 9;
@@ -178,9 +182,9 @@ FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
     bool holdsFavoriteKeys = false;
     for (const QString &key : keys) {
         bool isNumber = false;
-        const int n = key.startsWith(favoriteKeyPrefix) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
-        const bool isFavoriteKey = isNumber && n >= 1 && key == favoriteKey(n);
-        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key == numberKey;
+        const int n = key.startsWith(favoriteKeyPrefix, keyCase) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
+        const bool isFavoriteKey = isNumber && n >= 1 && key.compare(favoriteKey(n), keyCase) == 0;
+        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key.compare(numberKey, keyCase) == 0;
         if (isFavoriteKey && n <= count)
             values.append({n, settings.value(key).toString()});
     }
@@ -210,6 +214,8 @@ namespace FavoritesIni {
 std::optional<PlainFile> PlainFile::parse(const QByteArray &bytes)
 {
     PlainFile file;
+    if (!hasPlainForm)
+        return std::nullopt;
     if (bytes.isEmpty())
         return file;
     const QByteArray start = generalSection + lineEnd;
@@ -247,7 +253,7 @@ std::optional<PlainFile> PlainFile::parse(const QByteArray &bytes)
 
 bool PlainFile::canHold(const QStringList &favorites)
 {
-    return std::all_of(favorites.cbegin(), favorites.cend(), [](const QString &favorite) {
+    return hasPlainForm && std::all_of(favorites.cbegin(), favorites.cend(), [](const QString &favorite) {
         return isVerbatim(QStringView(favorite));
     });
 }

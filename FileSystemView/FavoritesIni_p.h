@@ -9,9 +9,11 @@
 // Qt 6.2 to 6.8):
 // - QSettings' INI writer (QConfFileSettingsPrivate::writeIniFile, iniEscapedKey and
 //   iniEscapedString): it writes "[General]", then every key of the section sorted by key, one
-//   "key=value" line each, ended by "\n" ("\r\n" on Windows); a value of printable ASCII other
-//   than ";,=\"\\" with no space at either end and no leading '@' is written as it stands, an
-//   int as its decimal digits. PlainFile writes exactly these bytes.
+//   "key=value" line each, ended by "\n"; a value of printable ASCII other than ";,=\"\\" with
+//   no space at either end and no leading '@' is written as it stands, an int as its decimal
+//   digits. PlainFile writes exactly these bytes (and leaves a '#' to QSettings). On Windows
+//   QSettings takes INI keys case-insensitively and writes them in the order they came instead
+//   (the file's own first, then new ones as they were set): there every file goes through it.
 // - QSettings' INI lexer (readIniLine, iniUnescapedStringList): a value that reads "@Variant("
 //   or "@DateTime(" is decoded with QDataStream, which a corrupt one makes abort the process
 //   under Qt 5 (see SerializedVariants); a file that does not lex cleanly gives FormatError.

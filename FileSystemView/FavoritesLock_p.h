@@ -40,6 +40,8 @@ private:
 };
 
 // QSettings' own lock file "<file>.lock", which QLockFile takes over under "<file>.lock.rmlock".
+// A save takes it too, inside ours, for the writers that do not take ours but write through
+// QSettings under it: the first builds of this library, and a host that writes the file itself.
 namespace SettingsLockFiles {
 
 constexpr const char *suffixes[] = {".lock", ".lock.rmlock"};

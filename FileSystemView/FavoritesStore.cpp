@@ -31,6 +31,8 @@ FavoritesStore::~FavoritesStore()
 {
     if (!pending)
         return;
+    // The last chance: worth one whole wait for a holder taken for stuck.
+    patience = LockPatience();
     blockSignals(true);
     save();
 }

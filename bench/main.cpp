@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("(b) collapse and expand the Desktop item"),
          [&] { return PanelCases::collapseAndExpandDesktop(fixture); },
          {{}, listedChildren(fixture.wide())}, 0, 2.0, 0},
-        {QStringLiteral("(c) construct the panel with 200 stored favorites (its time includes writing the favorites file)"),
+        {QStringLiteral("(c) construct the panel with 200 stored favorites (a clean file, which loading leaves as it is)"),
          [&] { return PanelCases::constructWithStoredFavorites(fixture); },
          {{}, fixture.favorites() + QStringList{fixture.emptyDesktop(), drive}}, repetitions, 0, 0},
         {QStringLiteral("(d) add H as a favorite and expand it"),

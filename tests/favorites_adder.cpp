@@ -4,7 +4,8 @@
 // favorites <prefix><n+1>, <prefix><n+2>, ... through the host's signal, printing "added <path>"
 // once each is written: <count> of them, after which it prints "section" and the section's
 // paths one a line, or until it is killed. An addition that took longer than the panel waits for
-// the favorites file's lock is followed by "slow <ms>": it may have been saved without the lock.
+// the favorites file's lock, or that is not in the file yet (the panel took the lock's holder for
+// stuck and retries later), is followed by "slow <ms>": a kill may then cost it.
 // Between additions it pauses a little, as a user between two of them does, so that the panels of
 // other helpers that wait for the lock can take it rather than find it taken again at once.
 // With --remove or --move instead of the prefix it changes one favorite as a user does, with
@@ -12,6 +13,8 @@
 
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
+#include "GlobalClass.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -80,6 +83,7 @@ int add(const QString &prefix, int count)
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QTreeWidgetItem *section = favoritesSection(panel);
+    const QString file = GlobalClass::GetConfigurePath(QStringLiteral("Favorites"));
     const int loaded = section->childCount();
     std::printf("loaded %d\n", loaded);
     std::fflush(stdout);
@@ -90,7 +94,7 @@ int add(const QString &prefix, int count)
         clock.start();
         addFavorite(host, favorite);
         std::printf("added %s\n", favorite.toUtf8().constData());
-        if (clock.elapsed() >= lockBoundMs)
+        if (clock.elapsed() >= lockBoundMs || !fileBytes(file).contains(favorite.toUtf8()))
             std::printf("slow %lld\n", clock.elapsed());
         std::fflush(stdout);
         QThread::msleep(pauseBetweenAdditionsMs);

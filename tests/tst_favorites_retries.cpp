@@ -85,25 +85,28 @@ private:
     bool set;
 };
 #else
-class ReadOnlyFolder : public Obstacle
+// Permission bits that keep this user out, until they are given back.
+class Mode : public Obstacle
 {
 public:
-    explicit ReadOnlyFolder(const QString &folder)
-        : name(QFile::encodeName(folder))
-        , set(::chmod(name.constData(), 0555) == 0)
+    Mode(const QString &path, mode_t mode, mode_t restored)
+        : name(QFile::encodeName(path))
+        , restored(restored)
+        , set(::chmod(name.constData(), mode) == 0)
     {
     }
-    ~ReadOnlyFolder() override { letGo(); }
+    ~Mode() override { letGo(); }
     bool isInPlace() const override { return set; }
-    void letGo() override { ::chmod(name.constData(), 0755); }
+    void letGo() override { ::chmod(name.constData(), restored); }
 
 private:
     QByteArray name;
+    mode_t restored;
     bool set;
 };
 #endif
 
-enum class Kind { heldWithoutDeleteSharing, heldExclusivelyAtStart, readOnly, fullDisk };
+enum class Kind { heldWithoutDeleteSharing, heldExclusivelyAtStart, readOnly, fullDisk, unreadableAtStart };
 
 } // namespace
 
@@ -128,6 +131,7 @@ void tst_FavoritesRetries::storedOnceTheObstacleGoes_data()
     QTest::newRow("held exclusively at start") << Kind::heldExclusivelyAtStart;
 #else
     QTest::newRow("full disk") << Kind::fullDisk;
+    QTest::newRow("unreadable at start") << Kind::unreadableAtStart;
 #endif
     QTest::newRow("read-only") << Kind::readOnly;
 }
@@ -135,8 +139,9 @@ void tst_FavoritesRetries::storedOnceTheObstacleGoes_data()
 void tst_FavoritesRetries::storedOnceTheObstacleGoes()
 {
     QFETCH(Kind, kind);
-    if (kind == Kind::readOnly)
+    if (kind == Kind::readOnly || kind == Kind::unreadableAtStart)
         FSV_RUN_WITH_FILE_PERMISSIONS();
+    const bool unreadAtStart = kind == Kind::heldExclusivelyAtStart || kind == Kind::unreadableAtStart;
 
     TestEnvironment env;
     const QString file = env.favoritesFile();
@@ -169,7 +174,10 @@ void tst_FavoritesRetries::storedOnceTheObstacleGoes()
         break;
 #else
     case Kind::readOnly:
-        obstacle = std::make_unique<ReadOnlyFolder>(folder);
+        obstacle = std::make_unique<Mode>(folder, 0555, 0755);
+        break;
+    case Kind::unreadableAtStart:
+        obstacle = std::make_unique<Mode>(file, 0, 0644);
         break;
 #endif
     default:
@@ -187,17 +195,18 @@ void tst_FavoritesRetries::storedOnceTheObstacleGoes()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QStringList loaded = childPaths(favoritesSection(panel));
-    QCOMPARE(loaded, kind == Kind::heldExclusivelyAtStart ? QStringList() : QStringList({"/A"}));
+    QCOMPARE(loaded, unreadAtStart ? QStringList() : QStringList({"/A"}));
     addFavorite(host, QStringLiteral("/B"));
     const QStringList shown = childPaths(favoritesSection(panel));
     QCOMPARE(shown, loaded + QStringList({"/B"}));
-    if (kind != Kind::heldExclusivelyAtStart)
+    if (!unreadAtStart)
         QCOMPARE(storedList(file), QStringList({"/A"}));
 
     if (kind == Kind::fullDisk)
         QVERIFY(QFile::remove(filler));
     else
         obstacle->letGo();
+    // A file that could not be read was not taken for an empty list: /A is still there.
     QTRY_COMPARE_WITH_TIMEOUT(storedList(file), QStringList({"/A", "/B"}), retryBoundMs);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), QStringList({"/A", "/B"}), retryBoundMs);
 }

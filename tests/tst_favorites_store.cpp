@@ -47,6 +47,8 @@ private slots:
     void changesOfOneTurnAreSavedOnce();
     void heldLockIsRetriedWithoutWaitingAgain();
     void pendingChangesAreSavedAtDestruction();
+    void listFollowsOnlyOnceTheLockIsLetGo_data();
+    void listFollowsOnlyOnceTheLockIsLetGo();
 };
 
 void tst_FavoritesStore::savesMergeWithTheFile_data()
@@ -210,6 +212,40 @@ void tst_FavoritesStore::pendingChangesAreSavedAtDestruction()
         store->add(QStringLiteral("A"));
     }
     QCOMPARE(storedList(file), QStringList({"A"}));
+}
+
+// Whoever shows the list builds items and lists folders when it changes: by then the file's
+// lock must be free again, or a folder on a dead share would hold up every other panel.
+void tst_FavoritesStore::listFollowsOnlyOnceTheLockIsLetGo_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("meanwhile"); // written before the store's addition is saved
+
+    QTest::newRow("load that drops a duplicate") << QByteArray("[General]\nFavorites1=/A\nFavorites2=/A\nNumber=2\n") << QByteArray();
+    QTest::newRow("save that takes in another's addition") << favoritesFileText({"/A"}) << favoritesFileText({"/A", "/X"});
+}
+
+void tst_FavoritesStore::listFollowsOnlyOnceTheLockIsLetGo()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, meanwhile);
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, contents));
+    QObject panel;
+    FavoritesStore store(file, &panel);
+    QVector<bool> lockFree;
+    connect(&store, &FavoritesStore::favoritesChanged, this, [&] { lockFree.append(FavoritesLock(file, 0).isHeld()); });
+    store.load();
+    if (!meanwhile.isEmpty()) {
+        store.add(QStringLiteral("/B"));
+        QVERIFY(makeFile(file, meanwhile));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!lockFree.isEmpty());
+    QCOMPARE(lockFree, QVector<bool>(lockFree.size(), true));
+    QVERIFY(!store.isSavePending());
 }
 
 QTEST_MAIN(tst_FavoritesStore)
