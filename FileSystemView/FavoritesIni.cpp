@@ -21,13 +21,10 @@ const QLatin1String numberKey("Number");
 const QLatin1String favoriteKeyPrefix("Favorites");
 const QByteArray generalSection = QByteArrayLiteral("[General]");
 const QByteArray lineEnd = QByteArrayLiteral("\n");
-// QSettings' INI keys are case-insensitive on Windows.
 #ifdef Q_OS_WIN
 constexpr bool hasPlainForm = false;
-constexpr Qt::CaseSensitivity keyCase = Qt::CaseInsensitive;
 #else
 constexpr bool hasPlainForm = true;
-constexpr Qt::CaseSensitivity keyCase = Qt::CaseSensitive;
 #endif
 // Both parse as a number within int, as QVariant::toInt() reads it.
 constexpr int maxNumberDigits = 9;
@@ -182,9 +179,9 @@ FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
     bool holdsFavoriteKeys = false;
     for (const QString &key : keys) {
         bool isNumber = false;
-        const int n = key.startsWith(favoriteKeyPrefix, keyCase) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
-        const bool isFavoriteKey = isNumber && n >= 1 && key.compare(favoriteKey(n), keyCase) == 0;
-        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key.compare(numberKey, keyCase) == 0;
+        const int n = key.startsWith(favoriteKeyPrefix) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
+        const bool isFavoriteKey = isNumber && n >= 1 && key == favoriteKey(n);
+        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key == numberKey;
         if (isFavoriteKey && n <= count)
             values.append({n, settings.value(key).toString()});
     }
@@ -193,18 +190,15 @@ FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
     return reading;
 }
 
-// Whether contents, as read, hold the favorites whole. A write cut short by a full disk ends
-// within a line, or lacks the favorites' keys when the cut fell between lines. (Other keys are
-// not compared: QSettings does not read back every odd key that it writes as it was.)
+// Whether contents, read as the next load reads them, hold the favorites whole. A write cut
+// short by a full disk ends within a line, or lacks the favorites' keys when the cut fell
+// between lines; on Windows, where QSettings takes keys without regard to case, it may keep a
+// look-alike key ("favorites1") that no load takes for a favorite. (Other keys are not
+// compared: QSettings does not read back every odd key that it writes as it was.)
 bool holdsWhole(const QByteArray &contents, const QSettings &read, const QStringList &favorites)
 {
-    if (!contents.endsWith('\n') || read.value(numberKey).toInt() != favorites.size())
-        return false;
-    for (int i = 0; i < favorites.size(); ++i) {
-        if (read.value(favoriteKey(i + 1)).toString() != favorites.at(i))
-            return false;
-    }
-    return true;
+    const FavoritesIni::Reading reading = readingOf(read, contents.isEmpty());
+    return contents.endsWith('\n') && reading.isExact && reading.favorites == favorites;
 }
 
 } // namespace

@@ -101,13 +101,21 @@ bool isForeign(const QByteArray &contents)
     return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), isFavoriteKey);
 }
 
-// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>.
+// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>,
+// spelled as they are (QSettings on Windows would find "favorites1" for Favorites1).
 bool holds(const QByteArray &contents, const QStringList &favorites)
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
-    return makeFile(path, contents) && storedNumber(path) == favorites.size()
-        && storedFavorites(path, favorites.size()) == favorites && contents.endsWith('\n');
+    if (!makeFile(path, contents) || !contents.endsWith('\n') || storedNumber(path) != favorites.size()
+        || storedFavorites(path, favorites.size()) != favorites)
+        return false;
+    const QStringList keys = StoredSettings(path)->childKeys();
+    for (int n = 1; n <= favorites.size(); ++n) {
+        if (!keys.contains(QStringLiteral("Favorites") + QString::number(n)))
+            return false;
+    }
+    return true;
 }
 
 // The files that a panel kept aside beside file, by their bytes.
@@ -206,6 +214,7 @@ void tst_FavoritesReplay::replay()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     const QStringList afterAddition = loaded + QStringList(env.root() + QStringLiteral("/added"));
+    const QByteArray beforeAddition = fileBytes(file);
     addFavorite(host, afterAddition.last());
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
     const QString writtenBy = plainAndSettingsDiffer(contents, afterAddition);
@@ -216,7 +225,10 @@ void tst_FavoritesReplay::replay()
     // whole and replaced by one of the favorites alone.
     const QByteArray inPlace = writtenInPlace(contents, loaded, afterAddition);
     const bool replaced = isForeign(contents) || !holds(inPlace, afterAddition);
-    QCOMPARE(keptAside(file), replaced ? QList<QByteArray>({contents}) : QList<QByteArray>());
+    // (as it was before the save that kept it aside: the load may have rewritten it first)
+    const QList<QByteArray> aside = keptAside(file);
+    QCOMPARE(aside.size(), replaced ? 1 : 0);
+    QVERIFY(!replaced || aside.first() == contents || aside.first() == beforeAddition);
     if (replaced)
         QCOMPARE(fileBytes(file), writtenInPlace(QByteArray(), {}, afterAddition));
     // Read as UTF-8 now, such a file was read differently before.

@@ -110,8 +110,8 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
     const QStringList stored = fileFavorites(env.favoritesFile());
     const int slow = std::accumulate(outputs.cbegin(), outputs.cend(), 0,
                                      [](int sum, const AdderOutput &output) { return sum + output.slow; });
-    // A panel that cannot have the lock within its bound saves without it, so that the host is
-    // not kept waiting; on a machine that loaded, an addition may be lost, as it was designed to.
+    // A panel that cannot have the lock within its bound keeps the addition and tries again; on a
+    // machine that loaded, one may still be waiting when the panel's last try at its end fails.
     if (slow > 0 && stored.size() != processes * favoritesEach)
         QSKIP(qPrintable(QStringLiteral("%1 additions waited past the lock's bound on this loaded machine").arg(slow)));
     QCOMPARE(stored.size(), processes * favoritesEach);
@@ -120,8 +120,10 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
         const AdderOutput &output = outputs.at(i);
         QCOMPARE(output.added.size(), favoritesEach);
         QCOMPARE(withPrefix(stored, env.root() + QStringLiteral("/p%1-").arg(i)), output.added);
-        // Later saves only append, so what the file held after this panel's last save begins it.
-        QCOMPARE(stored.mid(0, output.section.size()), output.section);
+        // Later saves only append, so what the file held after this panel's last save begins it;
+        // unless an addition of its was still waiting for the lock then, to be saved at its end.
+        if (output.slow == 0)
+            QCOMPARE(stored.mid(0, output.section.size()), output.section);
     }
     qInfo("%d processes added %d favorites each at once; the file holds %d", processes, favoritesEach,
           int(stored.size()));
