@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
+#include "FileSystemViewForm_p.h"
+#include "FavoritesEditing_p.h"
 #include "FavoritesStore_p.h"
+#include "FavoritesWatch_p.h"
+#include "GoneFavorites_p.h"
 #include "ItemKinds_p.h"
 #include "ItemLabel_p.h"
 
@@ -79,7 +83,13 @@ void FileSystemView::InitFavoritesItem()
 {
     favoritesItem = NewTreeWidgetItem(QLatin1String(favoritesLabel), tr(favoritesLabel),
                                       ItemKind::favorites, nullptr);
+    new GoneFavorites(ui->treeWidget, favoritesItem);
     LoadFavorites();
+    // The user's removals and moves go to the store as the host's additions do.
+    FavoritesStore *store = FavoritesStore::of(this);
+    auto *editing = new FavoritesEditing(ui->treeWidget, favoritesItem);
+    connect(editing, &FavoritesEditing::removeRequested, store, &FavoritesStore::remove);
+    connect(editing, &FavoritesEditing::moveRequested, store, &FavoritesStore::move);
 }
 
 // The section follows the store's list, whoever changed it; a favorite new to the section is
@@ -90,13 +100,19 @@ void FileSystemView::LoadFavorites()
     auto *store = new FavoritesStore(configurePath, this);
     connect(store, &FavoritesStore::favoritesChanged, this, [this](const QStringList &favorites) {
         showFavorites(favoritesItem, favorites, [this](const QString &path) {
-            favoritesItem->setExpanded(true);
+            // Opened for the first favorite, as an addition does; a section that the user has
+            // closed stays closed when others' favorites come in.
+            if (favoritesItem->childCount() == 0)
+                favoritesItem->setExpanded(true);
             QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
                                                           ItemKind::folder, favoritesItem);
             AddChildItem(path, favorite);
             return favorite;
         });
     });
+    // Watched before the first reading, so that no save elsewhere falls between the two.
+    auto *watch = new FavoritesWatch(configurePath, store);
+    connect(watch, &FavoritesWatch::changed, store, &FavoritesStore::reload);
     store->load();
 }
 

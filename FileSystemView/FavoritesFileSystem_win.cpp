@@ -7,6 +7,37 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <qt_windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace {
+
+// Qt opens files without FILE_SHARE_DELETE, and a reader would then make another process's
+// replacement of the file, a rename over it, fail for as long as it reads: every panel reads the
+// file when another has saved it.
+bool openSharingDeletion(const QString &path, QFile *file)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const HANDLE handle = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    if (file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::_close(descriptor);
+    return false;
+}
+
+} // namespace
+
 namespace FavoritesFileSystem {
 
 Contents readRegularFile(const QString &path, qint64 maxBytes)
@@ -20,8 +51,8 @@ Contents readRegularFile(const QString &path, qint64 maxBytes)
     }
     if (!info.isFile() || info.size() > maxBytes)
         return contents;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openSharingDeletion(path, &file))
         return contents;
     contents.bytes = file.read(maxBytes + 1);
     contents.isRead = contents.bytes.size() <= maxBytes && file.error() == QFileDevice::NoError;

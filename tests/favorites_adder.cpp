@@ -8,7 +8,10 @@
 // stuck and retries later), is followed by "slow <ms>": a kill may then cost it.
 // Between additions it pauses a little, as a user between two of them does, so that the panels of
 // other helpers that wait for the lock can take it rather than find it taken again at once.
+// With --remove or --move instead of the prefix it changes one favorite as a user does, with
+// the Delete key or the favorite's context menu, prints "section" and the section's paths, and ends.
 
+#include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "GlobalClass.h"
 #include "TestSupport.h"
@@ -40,9 +43,45 @@ QByteArray fileBytes(const QString &path)
 
 const char usage[] =
     "usage: %s <config folder> <favorite path prefix> [<count>]\n"
+    "       %s <config folder> --remove <favorite path>\n"
+    "       %s <config folder> --move <favorite path> up|down\n"
     "Adds favorites to the favorites file below <config folder>, which must be an existing\n"
     "absolute folder made for a test (it stands for XDG_CONFIG_HOME): <count> of them, or until\n"
-    "the process is killed.\n";
+    "the process is killed. Or removes a favorite, or moves it one place.\n";
+
+void printSection(const QTreeWidgetItem *section)
+{
+    std::printf("section\n");
+    for (const QString &path : childPaths(section))
+        std::printf("%s\n", path.toUtf8().constData());
+}
+
+int edit(const QString &how, const QString &path, const QString &direction)
+{
+    FileSystemView panel;
+    QTreeWidgetItem *section = favoritesSection(panel);
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *favorite = nullptr;
+    for (int i = 0; i < section->childCount() && !favorite; ++i) {
+        if (section->child(i)->toolTip(0) == path)
+            favorite = section->child(i);
+    }
+    if (!favorite) {
+        std::fprintf(stderr, "no favorite %s\n", path.toUtf8().constData());
+        return 1;
+    }
+    if (how == QLatin1String("--remove")) {
+        tree->setCurrentItem(favorite);
+        QTest::keyClick(tree, Qt::Key_Delete);
+    } else if (QMenu *menu = requestMenu(favorite, QContextMenuEvent::Keyboard)) {
+        actionByText(menu, direction == QLatin1String("up") ? MenuText::moveUp : MenuText::moveDown)->trigger();
+        menu->close();
+    }
+    // Whatever is still to be saved is saved now.
+    QCoreApplication::processEvents();
+    printSection(section);
+    return 0;
+}
 
 int add(const QString &prefix, int count)
 {
@@ -66,9 +105,7 @@ int add(const QString &prefix, int count)
         std::fflush(stdout);
         QThread::msleep(pauseBetweenAdditionsMs);
     }
-    std::printf("section\n");
-    for (const QString &path : childPaths(section))
-        std::printf("%s\n", path.toUtf8().constData());
+    printSection(section);
     return 0;
 }
 
@@ -81,17 +118,21 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::printf(usage, argv[0]);
+        std::printf(usage, argv[0], argv[0], argv[0]);
         return 0;
     }
+    const QString mode = arguments.value(1);
+    const bool edits = (mode == QLatin1String("--remove") && arguments.size() == 3)
+        || (mode == QLatin1String("--move") && arguments.size() == 4
+            && QStringList({"up", "down"}).contains(arguments.at(3)));
     bool isCount = arguments.size() == 2;
     const int count = arguments.size() == 3 ? arguments.at(2).toInt(&isCount) : maxFavorites;
     const QFileInfo configFolder(arguments.value(0));
-    if (!isCount || count < 0 || !configFolder.isAbsolute() || !configFolder.isDir()) {
-        std::fprintf(stderr, usage, argv[0]);
+    if ((!edits && (!isCount || count < 0)) || !configFolder.isAbsolute() || !configFolder.isDir()) {
+        std::fprintf(stderr, usage, argv[0], argv[0], argv[0]);
         return 2;
     }
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder.filePath()));
     QApplication app(argc, argv);
-    return add(arguments.at(1), count);
+    return edits ? edit(mode, arguments.at(2), arguments.value(3)) : add(arguments.at(1), count);
 }

@@ -3,6 +3,7 @@
 // a translator installed first gives, and the untranslated labels that presses emit whatever
 // the language.
 
+#include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "TestSupport.h"
 
@@ -13,6 +14,17 @@
 #include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
+
+namespace {
+
+// The texts of the favorites' context menu, which the panel makes once, with its tree.
+QStringList favoritesMenuTexts(const FileSystemView &panel)
+{
+    const QMenu *menu = treeOf(panel)->findChild<QMenu *>();
+    return menu ? actionTexts(menu) : QStringList();
+}
+
+} // namespace
 
 class tst_PanelTranslations : public QObject
 {
@@ -75,12 +87,17 @@ void tst_PanelTranslations::translatedTexts_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("menu");
     QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Formular") << QStringLiteral("\u00d7")
                         << QStringList{QStringLiteral("Favoriten"), QStringLiteral("Schreibtisch"),
-                                       QStringLiteral("Dieser Computer")};
+                                       QStringLiteral("Dieser Computer")}
+                        << QStringList{QStringLiteral("Aus Favoriten entfernen"), QStringLiteral("Nach oben"),
+                                       QStringLiteral("Nach unten")};
     QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("Formulaire") << QStringLiteral("\u00d7")
                         << QStringList{QStringLiteral("Favoris"), QStringLiteral("Bureau"),
-                                       QStringLiteral("Ce PC")};
+                                       QStringLiteral("Ce PC")}
+                        << QStringList{QStringLiteral("Retirer des favoris"), QStringLiteral("Monter"),
+                                       QStringLiteral("Descendre")};
 }
 
 void tst_PanelTranslations::translatedTexts()
@@ -89,6 +106,7 @@ void tst_PanelTranslations::translatedTexts()
     QFETCH(QString, title);
     QFETCH(QString, button);
     QFETCH(QStringList, sections);
+    QFETCH(QStringList, menu);
     TestEnvironment env;
     ScopedTranslator translator(language);
     QVERIFY(translator.isLoaded());
@@ -100,6 +118,7 @@ void tst_PanelTranslations::translatedTexts()
     QCOMPARE(closeButtonOf(panel)->text(), button);
     QCOMPARE(sectionTexts(panel), sections);
     QCOMPARE(sectionPaths(panel), QStringList({SectionLabel::favorites, env.desktopPath(), SectionLabel::computer}));
+    QCOMPARE(favoritesMenuTexts(panel), menu);
 }
 
 void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
@@ -120,6 +139,7 @@ void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
     QCOMPARE(closeButtonOf(panel)->text(), QStringLiteral("X"));
     QCOMPARE(sectionTexts(panel), QStringList({SectionLabel::favorites, SectionLabel::desktop, SectionLabel::computer}));
     QCOMPARE(sectionPaths(panel), QStringList({SectionLabel::favorites, env.desktopPath(), SectionLabel::computer}));
+    QCOMPARE(favoritesMenuTexts(panel), QStringList({MenuText::remove, MenuText::moveUp, MenuText::moveDown}));
     QVERIFY(pressItem(favoritesSection(panel)));
     QVERIFY(pressItem(computerSection(panel)));
     QCOMPARE(fileView.opened, QStringList({SectionLabel::favorites, SectionLabel::computer}));
