@@ -6,12 +6,12 @@
 #include "ItemKinds_p.h"
 #include "ListingWorkers_p.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
 #include <QIcon>
 #include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <deque>
@@ -266,8 +266,6 @@ TreeListings::TreeListings(QTreeWidget *tree)
     , tree(tree)
 {
     ListingWorkers::addReceiver(this);
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] { stalledInThisEvent = false; });
 }
 
 TreeListings::~TreeListings()
@@ -300,7 +298,11 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
             waiting->items.removeOne(item);
         return true;
     }
-    stalledInThisEvent = true;
+    if (!stalledInThisEvent) {
+        stalledInThisEvent = true;
+        // Runs once the event loop takes over again, when the handling of this event is done.
+        QTimer::singleShot(0, this, [] { stalledInThisEvent = false; });
+    }
     Late &entry = waiting != late.end() ? *waiting : late[listing->path];
     entry.listing = listing;
     if (!entry.items.contains(item))

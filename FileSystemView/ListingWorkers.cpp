@@ -23,6 +23,10 @@ constexpr auto idleLifetime = std::chrono::seconds(10);
 // A listing that has not stepped for this long holds its worker: the listings queued behind
 // it get a spare worker, so that no folder waits for a stalled one.
 constexpr qint64 spareAfterMs = 20;
+// A listing asked for right after another one, as each favorite is, is handed over within
+// microseconds while both sides spin this long before they sleep.
+constexpr auto workerSpin = std::chrono::microseconds(200);
+constexpr auto waiterSpin = std::chrono::microseconds(100);
 // Every stalled listing keeps its thread until its file system answers. Past this many
 // threads the queue waits for one of them instead of starting another.
 constexpr int maxThreads = 64;
@@ -45,8 +49,10 @@ struct Pool
     QVector<QObject *> receivers;
     QVector<QObject *> notified;
     const Listing *awaited = nullptr;
+    std::atomic<int> queuedCount{0};
     int threads = 0;
     int idle = 0;
+    int spinning = 0;
     qint64 movedAtMs = 0; // the latest step or end of any listing
     quint64 started = 0;
     const int parallel = qBound(1, QThread::idealThreadCount() - 1, 4);
@@ -60,10 +66,40 @@ std::shared_ptr<Pool> sharedPool()
     return pool;
 }
 
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until pred() holds or spin has passed; true if it holds.
+template<typename Pred>
+bool spinFor(std::chrono::microseconds spin, Pred pred)
+{
+    const auto end = std::chrono::steady_clock::now() + spin;
+    for (int round = 1; !pred(); ++round) {
+        relax();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+    return true;
+}
+
 void work(const std::shared_ptr<Pool> pool)
 {
     std::unique_lock<std::mutex> lock(pool->mutex);
     for (;;) {
+        // One spinner is enough to take the next listing; the others sleep.
+        if (pool->queue.empty() && pool->spinning == 0) {
+            ++pool->spinning;
+            lock.unlock();
+            spinFor(workerSpin, [&] { return pool->queuedCount.load(std::memory_order_relaxed) > 0; });
+            lock.lock();
+            --pool->spinning;
+        }
         if (pool->queue.empty()) {
             ++pool->idle;
             const bool woken = pool->queued.wait_for(lock, idleLifetime, [&] { return !pool->queue.empty(); });
@@ -75,6 +111,7 @@ void work(const std::shared_ptr<Pool> pool)
         }
         const ListingPtr listing = pool->queue.front();
         pool->queue.pop_front();
+        pool->queuedCount.store(int(pool->queue.size()), std::memory_order_relaxed);
         listing->running = true;
         listing->steppedAtMs = pool->nowMs();
         pool->running.push_back(listing);
@@ -104,7 +141,7 @@ void Pool::watch(qint64 now)
         if (now - listing->steppedAtMs >= spareAfterMs)
             ++stalled;
     }
-    int waiting = int(queue.size()) - idle;
+    int waiting = int(queue.size()) - idle - spinning;
     while (waiting-- > 0 && threads < maxThreads && threads - stalled < parallel)
         spawn();
 }
@@ -150,6 +187,7 @@ ListingPtr start(const QString &folder)
     listing->queuedAtMs = pool->nowMs();
     pool->outstanding.insert(folder, listing);
     pool->queue.push_back(listing);
+    pool->queuedCount.store(int(pool->queue.size()), std::memory_order_relaxed);
     if (pool->idle > 0)
         pool->queued.notify_one();
     pool->watch(listing->queuedAtMs);
@@ -158,7 +196,7 @@ ListingPtr start(const QString &folder)
 
 bool wait(const ListingPtr &listing, int patienceMs)
 {
-    if (listing->isDone())
+    if (spinFor(waiterSpin, [&] { return listing->isDone(); }))
         return true;
     const std::shared_ptr<Pool> pool = sharedPool();
     std::unique_lock<std::mutex> lock(pool->mutex);
