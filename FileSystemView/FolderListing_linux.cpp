@@ -108,7 +108,14 @@ bool isAscii(const std::string &name)
 template<typename Container, typename Less>
 bool sortWithoutTies(Container *items, Less less)
 {
-    std::sort(items->begin(), items->end(), less);
+    // Sorting a huge folder takes a while too: every so many comparisons count as a step.
+    std::atomic<quint64> *const steps = ListingProgress::steps;
+    quint64 compared = 0;
+    std::sort(items->begin(), items->end(), [&](const auto &a, const auto &b) {
+        if ((++compared & 1023) == 0)
+            ListingProgress::step(steps);
+        return less(a, b);
+    });
     const auto tie = std::adjacent_find(items->cbegin(), items->cend(),
                                         [&](const auto &a, const auto &b) { return !less(a, b); });
     return tie == items->cend();

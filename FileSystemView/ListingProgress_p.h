@@ -13,10 +13,15 @@ namespace ListingProgress {
 // The counter of the listing that this thread runs for another one; null where nobody waits.
 inline thread_local std::atomic<quint64> *steps = nullptr;
 
+inline void step(std::atomic<quint64> *counter)
+{
+    if (counter)
+        counter->store(counter->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 inline void step()
 {
-    if (std::atomic<quint64> *counter = steps)
-        counter->store(counter->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    step(steps);
 }
 
 } // namespace ListingProgress
