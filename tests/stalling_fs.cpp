@@ -160,6 +160,7 @@ int main(int argc, char *argv[])
     char *fuseArgv[] = {program, nullptr};
     fuse_args args = FUSE_ARGS_INIT(1, fuseArgv);
     fuse *fs = fuse_new(&args, &operations, sizeof(operations), nullptr);
+    fuse_opt_free_args(&args);
     if (!fs) {
         std::cout << "error: fuse_new failed" << std::endl;
         return 1;

@@ -183,6 +183,10 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     const QString shot = QDir(env.root()).filePath(QStringLiteral("shot.png"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The leak checker stops every thread at the exit, which it cannot do to one that the
+    // kernel holds for the file system: it would wait for the share.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     QProcess demo;
     demo.setProcessEnvironment(environment);
     QElapsedTimer clock;

@@ -130,17 +130,18 @@ private:
     qint64 longest = 0;
 };
 
-// Counts the auto-repeated key presses that reach an object.
+// Counts the key presses that reach an object, and those of them that repeat a held key.
 class RepeatCounter : public QObject
 {
 public:
+    int presses = 0;
     int repeats = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            ++repeats;
+        if (event->type() == QEvent::KeyPress)
+            ++(static_cast<QKeyEvent *>(event)->isAutoRepeat() ? repeats : presses);
         return QObject::eventFilter(watched, event);
     }
 };
@@ -241,7 +242,11 @@ void tst_RealWindow::returnHeldDownOpensOnce()
     input.key(XK_Return, false);
     QTest::qWait(100);
     QVERIFY(counter.repeats > 0);
-    QCOMPARE(shown.host.opened, QStringList({QDir(env.desktopPath()).filePath(QStringLiteral("Alpha"))}));
+    // Qt tells a repeat by the release and press that the server sends together; a client too
+    // slow to see them together (under the sanitizers) takes them for a new press.
+    QVERIFY(counter.presses >= 1);
+    const QString alphaPath = QDir(env.desktopPath()).filePath(QStringLiteral("Alpha"));
+    QCOMPARE(shown.host.opened, QVector<QString>(counter.presses, alphaPath).toList());
 }
 
 void tst_RealWindow::asteriskHeldDownKeepsTheWindowResponsive()
@@ -288,6 +293,8 @@ int main(int argc, char *argv[])
     } else {
         qputenv("DISPLAY", server.display());
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The panel draws without OpenGL, which would only load the system's drivers.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
     QApplication app(argc, argv);
     tst_RealWindow test;

@@ -15,6 +15,11 @@ StallingFileSystem::StallingFileSystem(const QString &folder, const QString &mou
         return;
     }
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Unmounted while requests wait, libfuse leaves blocks of its own behind.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    server.setProcessEnvironment(environment);
     server.start(QStringLiteral(FSV_STALLING_FS), {folder, mountPoint});
     const QString ready = command(nullptr);
     if (ready != QLatin1String("ready"))
