@@ -20,22 +20,27 @@ bool isOpenKey(const QKeyEvent &key)
 constexpr quint64 listingsPerPress = 2000;
 constexpr qint64 pressMs = 250;
 
-// index, then every row below it that has rows of its own, level by level, so that a press
-// that stops early has gone as deep everywhere. Rows without children stay out: expanding
-// them would list a level that the key press never showed.
-QList<QPersistentModelIndex> listedBranch(const QAbstractItemModel &model, const QModelIndex &index)
+// The collapsed rows that have rows of their own, from index down, level by level, so that a
+// press that stops early has gone as deep everywhere; no more than one press can expand, each
+// expansion being at least one listing. Rows without children stay out: expanding them would
+// list a level that the key press never showed.
+QList<QPersistentModelIndex> collapsedBranch(const QTreeView &tree, const QModelIndex &index)
 {
-    QList<QPersistentModelIndex> branch({index});
-    for (int i = 0; i < branch.size(); ++i) {
-        const QModelIndex parent = branch.at(i);
+    const QAbstractItemModel &model = *tree.model();
+    QList<QPersistentModelIndex> collapsed;
+    QList<QModelIndex> level({index});
+    for (int i = 0; i < level.size() && quint64(collapsed.size()) < listingsPerPress; ++i) {
+        const QModelIndex parent = level.at(i);
+        if (!tree.isExpanded(parent))
+            collapsed.append(parent);
         const int rows = model.rowCount(parent);
         for (int row = 0; row < rows; ++row) {
             const QModelIndex child = model.index(row, 0, parent);
             if (model.rowCount(child) > 0)
-                branch.append(child);
+                level.append(child);
         }
     }
-    return branch;
+    return collapsed;
 }
 
 } // namespace
@@ -78,7 +83,7 @@ bool TreeKeyFilter::expandListedBranch()
         return false;
     // Taken before the first expansion, whose listing changes the rows below; an index whose
     // row a refresh removed becomes invalid and is passed over.
-    const QList<QPersistentModelIndex> branch = listedBranch(*tree->model(), current);
+    const QList<QPersistentModelIndex> branch = collapsedBranch(*tree, current);
     const quint64 listedBefore = ListingWorkers::startedCount();
     QElapsedTimer clock;
     clock.start();
