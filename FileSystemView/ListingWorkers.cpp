@@ -188,7 +188,8 @@ ListingPtr start(const QString &folder)
     pool->outstanding.insert(folder, listing);
     pool->queue.push_back(listing);
     pool->queuedCount.store(int(pool->queue.size()), std::memory_order_relaxed);
-    if (pool->idle > 0)
+    // A spinning worker takes the listing without being woken.
+    if (pool->idle > 0 && int(pool->queue.size()) > pool->spinning)
         pool->queued.notify_one();
     pool->watch(listing->queuedAtMs);
     return listing;
