@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
+#include "FolderTree_p.h"
 #include "TreeKeyFilter_p.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QTreeWidget>
 
 FileSystemView::FileSystemView(QWidget *parent)
@@ -58,7 +60,13 @@ void FileSystemView::ConnectWithMainWindow(QWidget *mainWindow)
 void FileSystemView::slotItemPressed(QTreeWidgetItem *item, int column)
 {
     Q_UNUSED(column)
+    const QPointer<FileSystemView> panel(this);
+    const FolderTree::ItemGuard pressed(item);
     emit sglOpenFileDirectory(item->toolTip(0));
+    // The host's slot may have deleted the panel, or the item (by processing a poll tick).
+    item = panel ? pressed.item() : nullptr;
+    if (item)
+        FolderTree::refreshPressed(item, item == favoritesItem || item == computerItem);
 }
 
 void FileSystemView::on_pushButtonCloseDirTree_clicked()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FolderListing_p.h"
+#include "ListingProgress_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,9 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
 {
     QVector<ListedFolder> listed;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::NoFilter, QDir::NoSort);
+    ListingProgress::step();
     for (const QFileInfo &entry : entries) {
+        ListingProgress::step();
         if (isListedFolder(entry))
             listed.append({entry.fileName(), entry.absoluteFilePath()});
     }

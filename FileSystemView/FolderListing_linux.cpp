@@ -4,6 +4,7 @@
 // hide entries by file flags as well or report no entry types, so they keep Qt's reading.
 
 #include "FolderListing_p.h"
+#include "ListingProgress_p.h"
 
 #include <QFile>
 #include <QStringBuilder>
@@ -82,8 +83,10 @@ bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *n
     DIR *dir = ::opendir(nativeFolder.constData());
     if (!dir)
         return false;
+    ListingProgress::step();
     const QByteArray nativePrefix = nativeFolder.endsWith('/') ? nativeFolder : nativeFolder + '/';
     while (const dirent *entry = ::readdir(dir)) {
+        ListingProgress::step();
         if (entry->d_name[0] == '.' || !isDirectory(nativePrefix, *entry))
             continue;
         // Only a view of the bytes, whatever their encoding.
@@ -105,7 +108,14 @@ bool isAscii(const std::string &name)
 template<typename Container, typename Less>
 bool sortWithoutTies(Container *items, Less less)
 {
-    std::sort(items->begin(), items->end(), less);
+    // Sorting a huge folder takes a while too: every so many comparisons count as a step.
+    std::atomic<quint64> *const steps = ListingProgress::steps;
+    quint64 compared = 0;
+    std::sort(items->begin(), items->end(), [&](const auto &a, const auto &b) {
+        if ((++compared & 1023) == 0)
+            ListingProgress::step(steps);
+        return less(a, b);
+    });
     const auto tie = std::adjacent_find(items->cbegin(), items->cend(),
                                         [&](const auto &a, const auto &b) { return !less(a, b); });
     return tie == items->cend();
@@ -123,6 +133,7 @@ bool listAsciiFolders(const QString &prefix, std::vector<std::string> *names,
         return false;
     folders->reserve(int(names->size()));
     for (const std::string &nativeName : qAsConst(*names)) {
+        ListingProgress::step();
         const QString name = QString::fromLatin1(nativeName.data(), int(nativeName.size()));
         folders->append({name, prefix % QStringView(name)});
     }
@@ -190,6 +201,7 @@ bool listDecodedFolders(const QString &prefix, const NameCodec &codec,
     std::vector<KeyedName> keyed;
     keyed.reserve(names.size());
     for (const std::string &nativeName : names) {
+        ListingProgress::step();
         QString name;
         if (decodeName(codec, nativeName, &name))
             keyed.push_back({name.toLower(), name});

@@ -2,15 +2,22 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
 #include "FolderListing_p.h"
+#include "FolderTree_p.h"
 #include "ItemKinds_p.h"
+#include "ListingWorkers_p.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <deque>
+
 using FolderListing::ListedFolder;
+using ListingWorkers::ListingPtr;
 
 namespace {
 
@@ -70,12 +77,6 @@ QList<QTreeWidgetItem *> folderItems(const QVector<ListedFolder> &folders)
     return items;
 }
 
-// An empty path would list the process's current directory.
-QVector<ListedFolder> listedSubfolders(const QString &path)
-{
-    return path.isEmpty() ? QVector<ListedFolder>() : FolderListing::subfolders(path);
-}
-
 bool showsListing(const QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
 {
     if (item->childCount() != folders.size())
@@ -87,42 +88,82 @@ bool showsListing(const QTreeWidgetItem *item, const QVector<ListedFolder> &fold
     return true;
 }
 
-QHash<QString, int> listingPositions(const QVector<ListedFolder> &folders)
+void appendExpanded(QTreeWidgetItem *item, QVector<QTreeWidgetItem *> *expanded)
 {
-    QHash<QString, int> listedAt;
-    listedAt.reserve(folders.size());
-    for (int i = 0; i < folders.size(); ++i)
-        listedAt.insert(folders.at(i).path, i);
-    return listedAt;
+    if (item->isExpanded())
+        expanded->append(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        appendExpanded(item->child(i), expanded);
 }
 
-// Removes the children from index on that stand for no folder listed at index or later.
-void removeStaleChildren(QTreeWidgetItem *item, int index, const QHash<QString, int> &listedAt)
+bool isInBranch(const QTreeWidgetItem *item, const QTreeWidgetItem *branch)
 {
-    while (index < item->childCount() && listedAt.value(item->child(index)->toolTip(0), -1) < index)
-        delete item->takeChild(index);
+    for (; item; item = item->parent()) {
+        if (item == branch)
+            return true;
+    }
+    return false;
 }
 
-// Walks the listing in order: a child that stays is passed, the new folders before it are
-// inserted, and the children of folders listed nowhere from there on are removed.
+// Moves child to index below item, with its open branches open again and the current item
+// kept: taken out of the tree, the items lose their expansion, and restoring it must not
+// list them afresh.
+void moveChild(QTreeWidgetItem *item, QTreeWidgetItem *child, int index)
+{
+    QVector<QTreeWidgetItem *> expanded;
+    appendExpanded(child, &expanded);
+    QTreeWidget *tree = item->treeWidget();
+    QTreeWidgetItem *current = tree ? tree->currentItem() : nullptr;
+    if (!isInBranch(current, child))
+        current = nullptr;
+    item->insertChild(index, item->takeChild(item->indexOfChild(child)));
+    const QSignalBlocker quiet(tree);
+    for (QTreeWidgetItem *open : qAsConst(expanded))
+        open->setExpanded(true);
+    if (current)
+        tree->setCurrentItem(current);
+}
+
+// The children of folders still listed, by path; the others go with their branches.
+QHash<QString, QTreeWidgetItem *> keepListedChildren(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
+{
+    QHash<QString, QTreeWidgetItem *> listed;
+    listed.reserve(folders.size());
+    for (const ListedFolder &folder : folders)
+        listed.insert(folder.path, nullptr);
+    for (int i = 0; i < item->childCount();) {
+        const auto found = listed.find(item->child(i)->toolTip(0));
+        if (found == listed.end() || *found) {
+            delete item->takeChild(i);
+            continue;
+        }
+        *found = item->child(i++);
+    }
+    return listed;
+}
+
+// Walks the listing in order: a child that stands for the folder is passed, one that stands
+// further down is moved up (names equal but for case may change places between listings),
+// and the new folders up to the next child that stays are inserted in one go.
 void mergeListing(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
 {
-    const QHash<QString, int> listedAt = listingPositions(folders);
+    const QHash<QString, QTreeWidgetItem *> kept = keepListedChildren(item, folders);
     const int listed = int(folders.size());
     int index = 0;
     while (index < listed) {
-        removeStaleChildren(item, index, listedAt);
-        if (index < item->childCount() && item->child(index)->toolTip(0) == folders.at(index).path) {
+        const QString &path = folders.at(index).path;
+        if (index < item->childCount() && item->child(index)->toolTip(0) == path) {
             ++index;
-            continue;
+        } else if (QTreeWidgetItem *child = kept.value(path)) {
+            moveChild(item, child, index++);
+        } else {
+            int end = index + 1;
+            while (end < listed && !kept.value(folders.at(end).path))
+                ++end;
+            item->insertChildren(index, folderItems(folders.mid(index, end - index)));
+            index = end;
         }
-        // The folders up to the next child that stays are new, inserted in one go.
-        const int end = index < item->childCount() ? listedAt.value(item->child(index)->toolTip(0)) : listed;
-        item->insertChildren(index, folderItems(folders.mid(index, end - index)));
-        index = end;
     }
-    while (item->childCount() > listed)
-        delete item->takeChild(listed);
 }
 
 // Makes item's children stand for the listed folders, in their order. The child of a folder
@@ -137,20 +178,248 @@ void showListing(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
         mergeListing(item, folders);
 }
 
-// Lists the subfolders of each child afresh, one level ahead, and goes on in the same way
-// below every child that is expanded, so that each visible folder shows the right arrow.
-void refreshBelowChildren(QTreeWidgetItem *item)
+QModelIndex indexOf(QTreeWidgetItem *item, const QAbstractItemModel &model)
 {
-    for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem *parent = item->parent();
+    if (!parent)
+        return model.index(item->treeWidget()->indexOfTopLevelItem(item), 0);
+    return model.index(parent->indexOfChild(item), 0, indexOf(parent, model));
+}
+
+QTreeWidgetItem *itemAt(const QTreeWidget &tree, const QModelIndex &index)
+{
+    if (!index.parent().isValid())
+        return tree.topLevelItem(index.row());
+    QTreeWidgetItem *parent = itemAt(tree, index.parent());
+    return parent ? parent->child(index.row()) : nullptr;
+}
+
+// How long the GUI thread waits for a listing that has stopped stepping: a listing that
+// steps is waited for to its end, however long. A local or responsive network folder steps
+// every few microseconds, so this only separates a file system that stopped answering; it is
+// short enough that a few stalled folders still let the host show its window within about a
+// second, and long enough that a busy machine's scheduling does not cut a listing short.
+constexpr int patienceMs = 150;
+// Once a listing has been given up in the handling of an event, the next ones in that same
+// handling are given up sooner: stalled folders mostly come in numbers, from one share.
+constexpr int patienceAfterStallMs = 40;
+bool stalledInThisEvent = false;
+
+int patience()
+{
+    return stalledInThisEvent ? patienceAfterStallMs : patienceMs;
+}
+
+// So many listings run ahead of the one applied: side by side they take less time, and a
+// stalled one costs the others no wait.
+constexpr int listingsAhead = 64;
+
+} // namespace
+
+namespace FolderTree {
+
+/*
+    The listings of one tree's items. An item's listing comes from a worker; a listing that
+    does not come in time (patience()) leaves the item as it is, and is applied when it comes,
+    as an expansion's refresh is applied. Owned by the tree; every tree item is touched on the
+    GUI thread only.
+*/
+class TreeListings : public QObject
+{
+    Q_OBJECT
+
+public:
+    static TreeListings *of(QTreeWidget *tree);
+    ~TreeListings() override;
+
+    // The listing of the folder that item stands for (its path of record); null for an empty
+    // path, which QDir would take for the current directory.
+    static ListingPtr startFor(const QTreeWidgetItem *item);
+    // Waits for listing, the one of item's folder, and gives its folders; false, with item
+    // noted for when it comes, when it does not come in time. Null lists nothing.
+    bool take(QTreeWidgetItem *item, const ListingPtr &listing, QVector<ListedFolder> *folders);
+    // Lists the subfolders of each child afresh, one level ahead, and goes on in the same way
+    // below every child that is expanded, so that each visible folder shows the right arrow.
+    void refreshBelowChildren(QTreeWidgetItem *item);
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    struct Late
+    {
+        ListingPtr listing;
+        QVector<QTreeWidgetItem *> items; // compared only, never followed: they may be gone
+    };
+
+    explicit TreeListings(QTreeWidget *tree);
+    void applyLateListings();
+    void appendWaiting(QTreeWidgetItem *item, const QHash<QString, Late> &arrived,
+                       QVector<QTreeWidgetItem *> *waiting) const;
+
+    QTreeWidget *tree;
+    QHash<QString, Late> late;
+};
+
+TreeListings::TreeListings(QTreeWidget *tree)
+    : QObject(tree)
+    , tree(tree)
+{
+    ListingWorkers::addReceiver(this);
+}
+
+TreeListings::~TreeListings()
+{
+    ListingWorkers::removeReceiver(this);
+}
+
+TreeListings *TreeListings::of(QTreeWidget *tree)
+{
+    auto *listings = tree->findChild<TreeListings *>(QString(), Qt::FindDirectChildrenOnly);
+    return listings ? listings : new TreeListings(tree);
+}
+
+ListingPtr TreeListings::startFor(const QTreeWidgetItem *item)
+{
+    const QString path = item->toolTip(0);
+    return path.isEmpty() ? ListingPtr() : ListingWorkers::start(path);
+}
+
+bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVector<ListedFolder> *folders)
+{
+    if (!listing) {
+        folders->clear();
+        return true;
+    }
+    const auto waiting = late.find(listing->path);
+    if (ListingWorkers::wait(listing, patience())) {
+        *folders = listing->folders();
+        if (waiting != late.end())
+            waiting->items.removeOne(item);
+        return true;
+    }
+    if (!stalledInThisEvent) {
+        stalledInThisEvent = true;
+        // Runs once the event loop takes over again, when the handling of this event is done.
+        QTimer::singleShot(0, this, [] { stalledInThisEvent = false; });
+    }
+    Late &entry = waiting != late.end() ? *waiting : late[listing->path];
+    entry.listing = listing;
+    if (!entry.items.contains(item))
+        entry.items.append(item);
+    return false;
+}
+
+void TreeListings::refreshBelowChildren(QTreeWidgetItem *item)
+{
+    const int count = item->childCount();
+    std::deque<ListingPtr> ahead;
+    int started = 0;
+    for (int i = 0; i < count; ++i) {
+        for (; started < count && started < i + listingsAhead; ++started)
+            ahead.push_back(startFor(item->child(started)));
+        const ListingPtr listing = ahead.front();
+        ahead.pop_front();
         QTreeWidgetItem *child = item->child(i);
-        showListing(child, listedSubfolders(child->toolTip(0)));
+        QVector<ListedFolder> folders;
+        if (!take(child, listing, &folders))
+            continue;
+        showListing(child, folders);
         // isExpanded() asks the view, which costs more than the count.
         if (child->childCount() > 0 && child->isExpanded())
             refreshBelowChildren(child);
     }
 }
 
-} // namespace
+void TreeListings::customEvent(QEvent *event)
+{
+    if (event->type() == ListingWorkers::lateListingEvent())
+        applyLateListings();
+    else
+        QObject::customEvent(event);
+}
+
+void TreeListings::applyLateListings()
+{
+    ListingWorkers::acknowledge(this);
+    QHash<QString, Late> arrived;
+    for (auto entry = late.begin(); entry != late.end();) {
+        if (entry->listing->isDone()) {
+            arrived.insert(entry.key(), *entry);
+            entry = late.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (arrived.isEmpty())
+        return;
+    // Deepest first: applying a listing changes nothing but the branch below its item.
+    QVector<QTreeWidgetItem *> waiting;
+    appendWaiting(tree->invisibleRootItem(), arrived, &waiting);
+    for (QTreeWidgetItem *item : qAsConst(waiting)) {
+        showListing(item, arrived.value(item->toolTip(0)).listing->folders());
+        if (item->childCount() > 0 && item->isExpanded())
+            refreshBelowChildren(item);
+    }
+}
+
+// The items below item, children before their parents, that are still in the tree and wait
+// for a listing of their own folder that has arrived.
+void TreeListings::appendWaiting(QTreeWidgetItem *item, const QHash<QString, Late> &arrived,
+                                 QVector<QTreeWidgetItem *> *waiting) const
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        appendWaiting(child, arrived, waiting);
+        const auto found = arrived.constFind(child->toolTip(0));
+        if (found != arrived.cend() && found->items.contains(child))
+            waiting->append(child);
+    }
+}
+
+void refreshExpanded(QTreeWidgetItem *item, bool isSection)
+{
+    if (!item->isExpanded())
+        return;
+    TreeListings *listings = TreeListings::of(item->treeWidget());
+    if (!isSection) {
+        QVector<ListedFolder> folders;
+        // Its children stand in a folder that does not answer: they wait for it.
+        if (!listings->take(item, TreeListings::startFor(item), &folders))
+            return;
+        showListing(item, folders);
+    }
+    listings->refreshBelowChildren(item);
+}
+
+void refreshPressed(QTreeWidgetItem *item, bool isSection)
+{
+    if (item->isExpanded()) {
+        refreshExpanded(item, isSection);
+        return;
+    }
+    if (isSection || !item->treeWidget())
+        return;
+    TreeListings *listings = TreeListings::of(item->treeWidget());
+    QVector<ListedFolder> folders;
+    if (listings->take(item, TreeListings::startFor(item), &folders))
+        showListing(item, folders);
+}
+
+ItemGuard::ItemGuard(QTreeWidgetItem *item)
+    : tree(item->treeWidget())
+    , index(tree ? indexOf(item, *tree->model()) : QModelIndex())
+{
+}
+
+QTreeWidgetItem *ItemGuard::item() const
+{
+    return tree && index.isValid() ? itemAt(*tree, index) : nullptr;
+}
+
+} // namespace FolderTree
+
+using FolderTree::TreeListings;
 
 QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QString &text,
                                                    const QString &kind, QTreeWidgetItem *parent)
@@ -166,7 +435,11 @@ QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QS
 
 void FileSystemView::AddChildItem(const QString &path, QTreeWidgetItem *item)
 {
-    const QVector<ListedFolder> folders = FolderListing::subfolders(path);
+    TreeListings *listings = TreeListings::of(ui->treeWidget);
+    QVector<ListedFolder> folders;
+    // A listing that does not come in time leaves the item as it is until it comes.
+    if (!listings->take(item, ListingWorkers::start(path), &folders))
+        return;
     qDeleteAll(item->takeChildren());
     // One insertion: the tree's model and views handle the new rows once.
     item->addChildren(folderItems(folders));
@@ -174,12 +447,8 @@ void FileSystemView::AddChildItem(const QString &path, QTreeWidgetItem *item)
 
 void FileSystemView::slotItemExpanded(QTreeWidgetItem *item)
 {
-    if (!item->isExpanded())
-        return;
     // The Favorites and This Computer section items stand for no folder: their children stay.
-    if (item != favoritesItem && item != computerItem)
-        showListing(item, listedSubfolders(item->toolTip(0)));
-    refreshBelowChildren(item);
+    FolderTree::refreshExpanded(item, item == favoritesItem || item == computerItem);
 }
 
 void FileSystemView::InitDesktopItem()
@@ -195,5 +464,7 @@ void FileSystemView::InitDesktopItem()
     desktopItem->setExpanded(true);
     // The tree's itemExpanded is not connected yet, and the desktop was listed just now: only
     // the level below its folders is still to be listed.
-    refreshBelowChildren(desktopItem);
+    TreeListings::of(ui->treeWidget)->refreshBelowChildren(desktopItem);
 }
+
+#include "FolderTree.moc"

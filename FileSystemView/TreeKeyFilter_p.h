@@ -15,9 +15,9 @@ QT_END_NAMESPACE
     ahead on each expansion. Owned by the tree and installed on it as an event filter.
 
     Return and Enter open the current item, as a press on it does. '*' expands the current item
-    and the items listed below it at the key press; Qt's own walk would enter each level that
-    those expansions list, and so read the whole disk, or loop for ever over a link to an
-    ancestor. Every other key is left to Qt.
+    and the items listed below it at the key press, up to a bound of work per press; Qt's own
+    walk would enter each level that those expansions list, and so read the whole disk, or loop
+    for ever over a link to an ancestor. A key held down acts once. Every other key is left to Qt.
 */
 class TreeKeyFilter : public QObject
 {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -212,10 +214,16 @@ private slots:
     void asteriskExpandsOnlyWhatIsListed();
     void expansionRefreshIgnores_data();
     void expansionRefreshIgnores();
+    void asteriskHeldDownExpandsOnce();
+    void pressRefreshesThePressedItem_data();
+    void pressRefreshesThePressedItem();
+    void caseTiesKeepTheOpenItem_data();
+    void caseTiesKeepTheOpenItem();
 
     // Desktop section
     void desktopSectionIsSecondAndExpanded();
     void emptyDesktopHasNoChildren();
+    void emptyDesktopGainsItsArrowOnPress();
     void missingDesktopFolderHasNoChildren();
     void desktopFromUserDirs();
     void emptyDesktopLocationStandsSecondWithoutChildren();
@@ -571,6 +579,142 @@ void tst_FolderTree::expansionRefreshIgnores()
     }
 }
 
+void tst_FolderTree::asteriskHeldDownExpandsOnce()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"A/B/C/D/E/F"}));
+    FileSystemView panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
+    tree->setFocus();
+    tree->setCurrentItem(a);
+    QCOMPARE(listedDepth(a), 1);
+
+    QTest::keyPress(tree, Qt::Key_Asterisk);
+    for (int repeat = 0; repeat < 10; ++repeat) {
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"), true);
+        QCoreApplication::sendEvent(tree, &repeated);
+    }
+    QTest::keyRelease(tree, Qt::Key_Asterisk);
+    QVERIFY(a->isExpanded());
+    QCOMPARE(listedDepth(a), 2);
+}
+
+void tst_FolderTree::pressRefreshesThePressedItem_data()
+{
+    QTest::addColumn<QStringList>("pressed"); // texts from the top level
+    QTest::addColumn<QStringList>("changes"); // made after construction; see changeDisk()
+    QTest::addColumn<QStringList>("expected"); // the pressed item's branch afterwards
+
+    // The Desktop is expanded; A, B and Open are not, until Open is expanded before the changes.
+    QTest::newRow("collapsed folder gains its first subfolder") << QStringList{"Desktop", "A"}
+        << QStringList{"d:A/A1/deeper"} << QStringList{"A1"};
+    QTest::newRow("collapsed folder loses a deleted subfolder") << QStringList{"Desktop", "B"}
+        << QStringList{"r:B/B2"} << QStringList{"B1"};
+    QTest::newRow("expanded folder, as on expansion") << QStringList{"Desktop", "Open"}
+        << QStringList{"d:Open/O0", "d:Open/O1/new", "r:Open/O2"} << QStringList{"O0", "O1", "  new", "  x"};
+    QTest::newRow("Desktop") << QStringList{"Desktop"} << QStringList{"d:New/inner", "r:B"}
+        << QStringList{"A", "New", "  inner", "Open v", "  O1", "    x", "  O2"};
+}
+
+void tst_FolderTree::pressRefreshesThePressedItem()
+{
+    QFETCH(QStringList, pressed);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, expected);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"A", "B/B1", "B/B2", "Open/O1/x", "Open/O2"}));
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    panel.resize(400, 1000);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    itemByTexts(panel, {"Desktop", "Open"})->setExpanded(true);
+    QTreeWidgetItem *item = itemByTexts(panel, pressed);
+    QVERIFY(item);
+    const bool wasExpanded = item->isExpanded();
+    for (const QString &change : qAsConst(changes))
+        QVERIFY(changeDisk(env.desktopPath(), change));
+
+    // The host learns of the press before anything is read.
+    const QStringList before = branchLines(item);
+    QStringList atEmission;
+    connect(&panel, &FileSystemView::sglOpenFileDirectory, this, [&] { atEmission = branchLines(item); });
+    QVERIFY(pressItem(item));
+    QCOMPARE(host.opened, QStringList({item->toolTip(0)}));
+    QCOMPARE(atEmission, before);
+    QCOMPARE(branchLines(item), expected);
+    QCOMPARE(item->isExpanded(), wasExpanded);
+    if (item->isExpanded())
+        verifyShownChildrenMatchTheDisk(item);
+}
+
+void tst_FolderTree::caseTiesKeepTheOpenItem_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("change"); // between re-expansions of the Desktop
+
+    for (const QString &open : {QStringLiteral("Zeta"), QStringLiteral("zeta")}) {
+        const QByteArray row = open.toLatin1();
+        QTest::newRow(row + ", siblings made") << open << QStringLiteral("make");
+        QTest::newRow(row + ", siblings removed") << open << QStringLiteral("remove");
+        QTest::newRow(row + ", the other one removed and made again") << open << QStringLiteral("remake");
+    }
+}
+
+void tst_FolderTree::caseTiesKeepTheOpenItem()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows folder names are equal whatever their case.");
+#endif
+    QFETCH(QString, open);
+    QFETCH(QString, change);
+    const QString other = open == QLatin1String("Zeta") ? QStringLiteral("zeta") : QStringLiteral("Zeta");
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"Zeta/in/deep", "zeta/in/deep"}));
+    // QDir's sort leaves equal names where its partitioning puts them once there are many.
+    QStringList siblings;
+    for (int i = 0; i < 40; ++i)
+        siblings.append(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')));
+    if (change == QLatin1String("remove") || change == QLatin1String("remake"))
+        QVERIFY(makeFolders(env.desktopPath(), siblings));
+    FileSystemView panel;
+    QTreeWidgetItem *desktop = desktopSection(panel);
+    QTreeWidgetItem *item = childByText(desktop, open);
+    QVERIFY(item);
+    item->setExpanded(true);
+    QTreeWidgetItem *in = item->child(0);
+    in->setExpanded(true);
+    const QStringList branch = branchLines(item);
+
+    QSet<bool> orders; // whether Zeta came first, at each step
+    for (int step = 0; step < 10; ++step) {
+        const QStringList some = siblings.mid(step * 4, 4);
+        if (change == QLatin1String("make")) {
+            QVERIFY(makeFolders(env.desktopPath(), some));
+        } else if (change == QLatin1String("remove")) {
+            for (const QString &sibling : some)
+                QVERIFY(QDir(QDir(env.desktopPath()).filePath(sibling)).removeRecursively());
+        } else {
+            QVERIFY(QDir(QDir(env.desktopPath()).filePath(other)).removeRecursively());
+            collapseAndExpand(desktop);
+            QVERIFY(makeFolders(env.desktopPath(), {other + QStringLiteral("/in")}));
+        }
+        collapseAndExpand(desktop);
+        const QStringList names = childTexts(desktop);
+        QCOMPARE(names, listedFolderNames(env.desktopPath()));
+        orders.insert(names.indexOf(QStringLiteral("Zeta")) < names.indexOf(QStringLiteral("zeta")));
+        QCOMPARE(childByText(desktop, open), item);
+        QVERIFY(item->isExpanded());
+        QCOMPARE(item->child(0), in);
+        QCOMPARE(branchLines(item), branch);
+    }
+    qInfo("Zeta and zeta stood in %d order(s) over the steps", int(orders.size()));
+}
+
 // ---------------------------------------------------------------- Desktop section
 
 void tst_FolderTree::desktopSectionIsSecondAndExpanded()
@@ -599,6 +743,23 @@ void tst_FolderTree::emptyDesktopHasNoChildren()
     QTreeWidgetItem *desktop = desktopSection(panel);
     QCOMPARE(desktop->childCount(), 0);
     QCOMPARE(desktop->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void tst_FolderTree::emptyDesktopGainsItsArrowOnPress()
+{
+    TestEnvironment env;
+    FileSystemView panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTreeWidgetItem *desktop = desktopSection(panel);
+    QCOMPARE(desktop->childCount(), 0);
+
+    QVERIFY(makeFolders(env.desktopPath(), {"Made/inner"}));
+    QVERIFY(pressItem(desktop));
+    QCOMPARE(childTexts(desktop), QStringList({"Made"}));
+    collapseAndExpand(desktop);
+    QCOMPARE(childTexts(desktop), QStringList({"Made"}));
+    QCOMPARE(childTexts(desktop->child(0)), QStringList({"inner"}));
 }
 
 void tst_FolderTree::missingDesktopFolderHasNoChildren()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +50,7 @@ private slots:
     void pressWithAnyButton_data();
     void pressWithAnyButton();
     void pressesAreNeverFiltered();
+    void hostMayDeleteThePanelOnAPress();
 
     // Keys
     void openKeysEmitOncePerPress_data();
@@ -143,6 +145,21 @@ void tst_PanelPresses::pressesAreNeverFiltered()
     QVERIFY(QDir(path).removeRecursively());
     QVERIFY(pressItem(gone));
     QCOMPARE(spiedTexts(spy), QStringList({path, path, path}));
+}
+
+void tst_PanelPresses::hostMayDeleteThePanelOnAPress()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner")}));
+    auto *panel = new FileSystemView;
+    QPointer<FileSystemView> alive(panel);
+    // The press lists the pressed folder again after its emission, unless the host's slot
+    // deleted the panel. (Qt's own press handling does not survive that: it is called as the
+    // tree's signal would call it.)
+    connect(panel, &FileSystemView::sglOpenFileDirectory, this, [&alive] { delete alive.data(); });
+    QTreeWidgetItem *alpha = childByText(desktopSection(*panel), QStringLiteral("Alpha"));
+    QVERIFY(QMetaObject::invokeMethod(panel, "slotItemPressed", Q_ARG(QTreeWidgetItem *, alpha), Q_ARG(int, 0)));
+    QVERIFY(alive.isNull());
 }
 
 void tst_PanelPresses::openKeysEmitOncePerPress_data()

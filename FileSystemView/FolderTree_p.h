@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#ifndef FOLDERTREE_P_H
+#define FOLDERTREE_P_H
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace FolderTree {
+
+// The refresh of an expanded item: its own subfolders listed again (not for a section item,
+// which stands for no folder), then the level below its children, and so on below every
+// child that is expanded.
+void refreshExpanded(QTreeWidgetItem *item, bool isSection);
+
+// The refresh of a pressed item: an expanded one is refreshed as on expansion; a collapsed
+// one gets its own subfolders listed again, which its arrow shows, unless it is a section item.
+void refreshPressed(QTreeWidgetItem *item, bool isSection);
+
+// Finds an item again after a call that may have deleted it (or its tree).
+class ItemGuard
+{
+public:
+    explicit ItemGuard(QTreeWidgetItem *item);
+    // The item, or null once it is gone.
+    QTreeWidgetItem *item() const;
+
+private:
+    QPointer<QTreeWidget> tree;
+    QPersistentModelIndex index;
+};
+
+} // namespace FolderTree
+
+#endif // FOLDERTREE_P_H

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#ifndef LISTINGWORKERS_P_H
+#define LISTINGWORKERS_P_H
+
+#include "FolderListing_p.h"
+
+#include <QEvent>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QObject;
+QT_END_NAMESPACE
+
+/*
+    Folder listings read on worker threads, so that a folder on a file system that stopped
+    answering holds a worker, never the thread that waits for it.
+
+    The workers are the process's, shared by every panel, and detached: nothing ever joins
+    them, so a worker stuck in the file system never holds up the exit. They touch no Qt
+    object but the listing they read: what they found reaches the GUI thread through the
+    listing itself, and a listing that came too late through an event.
+*/
+namespace ListingWorkers {
+
+// One folder's subfolders, read by a worker.
+struct Listing
+{
+    explicit Listing(const QString &folder) : path(folder) {}
+
+    bool isDone() const { return done.load(std::memory_order_acquire); }
+    // Complete once isDone().
+    const QVector<FolderListing::ListedFolder> &folders() const { return found; }
+
+    const QString path;
+    QVector<FolderListing::ListedFolder> found;
+    std::atomic<bool> done{false};
+    // Counted by the worker as it reads (ListingProgress).
+    std::atomic<quint64> steps{0};
+
+    // Guarded by the workers' lock.
+    bool running = false;
+    bool abandoned = false; // waited for in vain: nobody waits for it again
+    quint64 stepsSeen = 0;
+    qint64 queuedAtMs = 0;
+    qint64 steppedAtMs = 0;
+};
+
+using ListingPtr = std::shared_ptr<Listing>;
+
+// Starts reading folder's subfolders on a worker; the listing of folder that is still
+// outstanding, when there is one, instead of a second one.
+ListingPtr start(const QString &folder);
+
+// Waits until listing is done, for as long as it goes on stepping, but no longer than
+// patienceMs after its last step. True when it is done. A listing once waited for in vain
+// is not waited for again while it is outstanding.
+bool wait(const ListingPtr &listing, int patienceMs);
+
+// The number of listings started so far.
+quint64 startedCount();
+
+// The event that each registered receiver gets once a listing that was waited for in vain
+// is done; receivers call acknowledge() before they look, so that one event covers
+// everything that came in until then.
+QEvent::Type lateListingEvent();
+void addReceiver(QObject *receiver);
+void removeReceiver(QObject *receiver);
+void acknowledge(QObject *receiver);
+
+} // namespace ListingWorkers
+
+#endif // LISTINGWORKERS_P_H

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The panel on a file system that stops answering, as a share does whose server went away:
+// the host never waits for it longer than a short bound, the rest of the tree is complete,
+// and what did not come in time fills in once the share answers again. Also: '*' does a
+// bounded work per press, counted by the file system itself.
+
+#include "FileSystemView.h"
+#include "StallingFileSystem.h"
+#include "StoredFavorites.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+// A hang would never return; a slow machine may take far longer than the bound of ~150 ms.
+constexpr qint64 generousMs = 5000;
+
+// A share on the stalling file system below the test's root: its folder "share" holds
+// inner/deep, and the Desktop holds local/sub.
+struct Share
+{
+    explicit Share(const TestEnvironment &env)
+        : folder(QDir(env.root()).filePath(QStringLiteral("backing")))
+        , mountPoint(QDir(env.root()).filePath(QStringLiteral("mnt")))
+        , fs((makeFolders(folder, {"share/inner/deep", "loop"}), folder), mountPoint)
+    {
+    }
+
+    QString path(const QString &relative) const { return QDir(mountPoint).filePath(relative); }
+
+    const QString folder;
+    const QString mountPoint;
+    StallingFileSystem fs;
+};
+
+bool storeFavorites(const TestEnvironment &env, const QStringList &favorites)
+{
+    return QDir().mkpath(QFileInfo(env.favoritesFile()).path())
+        && makeFile(env.favoritesFile(), favoritesFileText(favorites));
+}
+
+// True once the process has ended, or its main thread has: it then waits only for the kernel
+// to end the others.
+bool hasExited(const QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const char state = fields.mid(fields.lastIndexOf(')') + 2, 1).at(0);
+    return state == 'Z' || state == 'X';
+}
+
+// The sections that did not wait for the share hold what the disk holds.
+void verifyComplete(const FileSystemView &panel, const QString &desktopPath)
+{
+    const QTreeWidgetItem *desktop = desktopSection(panel);
+    QCOMPARE(childTexts(desktop), listedFolderNames(desktopPath));
+    for (int i = 0; i < desktop->childCount(); ++i)
+        QCOMPARE(childTexts(desktop->child(i)), listedFolderNames(desktop->child(i)->toolTip(0)));
+    const QTreeWidgetItem *computer = computerSection(panel);
+    QCOMPARE(computer->childCount(), QDir::drives().size());
+    for (int i = 0; i < computer->childCount(); ++i)
+        QCOMPARE(childTexts(computer->child(i)), listedFolderNames(computer->child(i)->toolTip(0)));
+}
+
+} // namespace
+
+class tst_FileSystemStalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stalledShareNeverHoldsTheHost_data();
+    void stalledShareNeverHoldsTheHost();
+    void hostShowsAndQuitsWhileStalled();
+    void asteriskWorkIsBoundedPerPress();
+};
+
+void tst_FileSystemStalls::stalledShareNeverHoldsTheHost_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("stored favorite") << QStringLiteral("favorite");
+    QTest::newRow("Desktop link") << QStringLiteral("link");
+    QTest::newRow("expanding a folder") << QStringLiteral("expansion");
+    QTest::newRow("pressing a folder") << QStringLiteral("press");
+    QTest::newRow("drive") << QStringLiteral("drive");
+}
+
+void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
+{
+    QFETCH(QString, where);
+    if (where == QLatin1String("drive")) {
+        QSKIP("QDir::drives() lists only / on Linux, which a test cannot put on a file system of its "
+              "own; under Wine the tests cannot start this Linux file system. A drive is listed by "
+              "the same AddChildItem as the stored favorite of the first row.");
+    }
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"local/sub"}));
+    Share share(env);
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    const QString shared = share.path(QStringLiteral("share"));
+    QVERIFY(storeFavorites(env, where == QLatin1String("link") ? QStringList() : QStringList{shared}));
+    if (where == QLatin1String("link"))
+        QVERIFY(QFile::link(shared, QDir(env.desktopPath()).filePath(QStringLiteral("share"))));
+
+    const bool atConstruction = where == QLatin1String("favorite") || where == QLatin1String("link");
+    if (atConstruction)
+        QVERIFY(share.fs.stall());
+    QElapsedTimer clock;
+    clock.start();
+    FileSystemView panel;
+    qint64 ms = clock.elapsed();
+    QTreeWidgetItem *waiting = nullptr; // the item whose listing the share holds
+    QStringList waitingChildren;        // what it shows meanwhile
+    if (where == QLatin1String("favorite")) {
+        waiting = favoritesSection(panel)->child(0);
+        verifyComplete(panel, env.desktopPath());
+    } else if (where == QLatin1String("link")) {
+        // The Desktop's own listing follows the link to tell a folder, so it is what waits.
+        waiting = desktopSection(panel);
+        QCOMPARE(childTexts(favoritesSection(panel)), QStringList());
+        QCOMPARE(computerSection(panel)->childCount(), QDir::drives().size());
+    } else {
+        waiting = favoritesSection(panel)->child(0);
+        waitingChildren = QStringList({"inner"});
+        QCOMPARE(childTexts(waiting), waitingChildren);
+        QVERIFY(share.fs.stall());
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        clock.restart();
+        if (where == QLatin1String("expansion")) {
+            waiting->setExpanded(true);
+        } else {
+            QVERIFY(pressItem(waiting));
+            QCOMPARE(host.opened, QStringList({shared}));
+        }
+        ms = clock.elapsed();
+        verifyComplete(panel, env.desktopPath());
+    }
+    qInfo("%s: returned in %lld ms with the share stalled", qPrintable(where), ms);
+    QVERIFY2(ms < generousMs, qPrintable(QString::number(ms)));
+    QVERIFY(waiting);
+    QCOMPARE(childTexts(waiting), waitingChildren);
+
+    QVERIFY(share.fs.answer());
+    if (where == QLatin1String("link")) {
+        QTRY_COMPARE(childTexts(waiting), QStringList({"local", "share"}));
+        QCOMPARE(childTexts(childByText(waiting, QStringLiteral("share"))), QStringList({"inner"}));
+    } else {
+        QTRY_COMPARE(childTexts(waiting), QStringList({"inner"}));
+        // An expanded item's children are listed one level ahead once it fills in.
+        const QStringList below = waiting->isExpanded() ? QStringList({"deep"}) : QStringList();
+        QTRY_COMPARE(childTexts(waiting->child(0)), below);
+    }
+}
+
+void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
+{
+    TestEnvironment env;
+    Share share(env);
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
+    QVERIFY(share.fs.stall());
+
+    // The demo host shows its window, saves a picture of it once it has settled, and quits,
+    // while the share still holds the listing that its panel started.
+    const QString shot = QDir(env.root()).filePath(QStringLiteral("shot.png"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The leak checker stops every thread at the exit, which it cannot do to one that the
+    // kernel holds for the file system: it would wait for the share.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    QProcess demo;
+    demo.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    demo.start(QStringLiteral(DEMO_BINARY), {QStringLiteral("--screenshot"), shot});
+    QVERIFY(demo.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shot).size() > 0 || demo.state() == QProcess::NotRunning, int(generousMs));
+    const qint64 shownMs = clock.elapsed();
+    // Linux keeps a thread whose request the file system has taken in the kernel until the
+    // request is answered, so the process ends only then; its own exit must be done before.
+    QTRY_VERIFY_WITH_TIMEOUT(hasExited(demo), int(generousMs));
+    const qint64 quitMs = clock.elapsed();
+    qInfo("with a stalled favorite the demo host showed its window within %lld ms and had quit after %lld ms",
+          shownMs, quitMs);
+    QVERIFY(share.fs.answer());
+    QVERIFY(demo.waitForFinished(int(generousMs)));
+    QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(demo.exitCode(), 0);
+    QVERIFY(QFileInfo(shot).size() > 0);
+}
+
+void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
+{
+    // Far more than one press may list: the bound is some thousands of listings.
+    const qint64 maxListingsPerPress = 2000 + 11;
+    TestEnvironment env;
+    Share share(env);
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    // Ten links to itself in every folder: each level lists ten times the one before.
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(QFile::link(QStringLiteral("."), QDir(share.folder).filePath(QStringLiteral("loop/l%1").arg(i))));
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("loop"))}));
+    FileSystemView panel;
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTreeWidget *tree = treeOf(panel);
+    QTreeWidgetItem *loop = favoritesSection(panel)->child(0);
+    QCOMPARE(loop->childCount(), 10);
+    tree->setFocus();
+    tree->setCurrentItem(loop);
+
+    qint64 most = 0;
+    QVector<qint64> listed;
+    for (int press = 0; press < 11; ++press) {
+        const qint64 before = share.fs.foldersOpened();
+        if (press < 10) {
+            QTest::keyClick(tree, Qt::Key_Asterisk);
+        } else {
+            // Held down: the repeats list nothing.
+            QTest::keyPress(tree, Qt::Key_Asterisk);
+            for (int repeat = 0; repeat < 30; ++repeat) {
+                QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"), true);
+                QCoreApplication::sendEvent(tree, &repeated);
+            }
+            QTest::keyRelease(tree, Qt::Key_Asterisk);
+        }
+        listed.append(share.fs.foldersOpened() - before);
+        most = qMax(most, listed.last());
+    }
+    qInfo() << "folders listed by each press (the last one held down):" << listed;
+    // Unbounded, the fifth press alone would list 100,000 folders.
+    QVERIFY2(most <= maxListingsPerPress, qPrintable(QString::number(most)));
+    // Every press goes on from where the one before stopped.
+    for (const qint64 count : qAsConst(listed))
+        QVERIFY(count > 0);
+}
+
+QTEST_MAIN(tst_FileSystemStalls)
+#include "tst_filesystem_stalls.moc"
