@@ -38,7 +38,7 @@ QString folderToRead(const QString &path)
     return path;
 }
 
-QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
+QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder)
 {
     QVector<ListedFolder> listed;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::NoFilter, QDir::NoSort);
@@ -48,15 +48,17 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder)
         if (isListedFolder(entry))
             listed.append({entry.fileName(), entry.absoluteFilePath()});
     }
+    if (isFolder)
+        *isFolder = !listed.isEmpty() || QFileInfo(folder).isDir();
     return listed;
 }
 
 #ifndef Q_OS_LINUX
 // FolderListing_linux.cpp has a reader of its own (Linux has neither shortcuts nor drives);
 // elsewhere QDir's listing is the fastest.
-QVector<ListedFolder> subfolders(const QString &folder)
+QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder)
 {
-    return subfoldersFromQDir(folderToRead(folder));
+    return subfoldersFromQDir(folderToRead(folder), isFolder);
 }
 #endif
 

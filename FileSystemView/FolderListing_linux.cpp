@@ -6,6 +6,7 @@
 #include "FolderListing_p.h"
 #include "ListingProgress_p.h"
 
+#include <QFileInfo>
 #include <QFile>
 #include <QStringBuilder>
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -221,22 +222,25 @@ bool listDecodedFolders(const QString &prefix, const NameCodec &codec,
 
 namespace FolderListing {
 
-QVector<ListedFolder> subfolders(const QString &folder)
+QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder)
 {
     const NameCodec *codec = utf8NameCodec();
     QByteArray nativeFolder;
     const QString prefix = cleanAbsolutePrefix(folder, &nativeFolder);
     if (!codec || prefix.isEmpty())
-        return subfoldersFromQDir(folder);
+        return subfoldersFromQDir(folder, isFolder);
 
     std::vector<std::string> names;
-    if (!readFolderNames(nativeFolder, &names))
+    const bool read = readFolderNames(nativeFolder, &names);
+    if (isFolder)
+        *isFolder = read || QFileInfo(folder).isDir();
+    if (!read)
         return {};
     QVector<ListedFolder> folders;
     const bool listed = std::all_of(names.cbegin(), names.cend(), isAscii)
         ? listAsciiFolders(prefix, &names, &folders)
         : listDecodedFolders(prefix, *codec, names, &folders);
-    return listed ? folders : subfoldersFromQDir(folder);
+    return listed ? folders : subfoldersFromQDir(folder, isFolder);
 }
 
 } // namespace FolderListing

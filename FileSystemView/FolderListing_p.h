@@ -24,11 +24,12 @@ QString folderToRead(const QString &path);
 
 // The entries of QDir(folderToRead(folder)).entryInfoList() under the directory's defaults that
 // are directories other than "." and ".." and whose suffix is not "lnk", in the listing's
-// order. Empty when the folder is missing or unreadable.
-QVector<ListedFolder> subfolders(const QString &folder);
+// order. Empty when the folder is missing or unreadable. isFolder, when given, tells whether the
+// folder is a folder at all (an unreadable one still is); only an empty listing costs a look more.
+QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder = nullptr);
 
 // The same, always read through QDir: the reference that subfolders() must equal.
-QVector<ListedFolder> subfoldersFromQDir(const QString &folder);
+QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder = nullptr);
 
 } // namespace FolderListing
 

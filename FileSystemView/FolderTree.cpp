@@ -241,6 +241,7 @@ public:
     // Lists the subfolders of each child afresh, one level ahead, and goes on in the same way
     // below every child that is expanded, so that each visible folder shows the right arrow.
     void refreshBelowChildren(QTreeWidgetItem *item);
+    void setListedHook(const ListedHook &hook) { listedHook = hook; }
 
 protected:
     void customEvent(QEvent *event) override;
@@ -259,6 +260,7 @@ private:
 
     QTreeWidget *tree;
     QHash<QString, Late> late;
+    ListedHook listedHook;
 };
 
 TreeListings::TreeListings(QTreeWidget *tree)
@@ -289,6 +291,8 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
 {
     if (!listing) {
         folders->clear();
+        if (listedHook)
+            listedHook(item, false);
         return true;
     }
     const auto waiting = late.find(listing->path);
@@ -296,6 +300,8 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
         *folders = listing->folders();
         if (waiting != late.end())
             waiting->items.removeOne(item);
+        if (listedHook)
+            listedHook(item, listing->isFolder());
         return true;
     }
     if (!stalledInThisEvent) {
@@ -357,7 +363,10 @@ void TreeListings::applyLateListings()
     QVector<QTreeWidgetItem *> waiting;
     appendWaiting(tree->invisibleRootItem(), arrived, &waiting);
     for (QTreeWidgetItem *item : qAsConst(waiting)) {
-        showListing(item, arrived.value(item->toolTip(0)).listing->folders());
+        const ListingPtr listing = arrived.value(item->toolTip(0)).listing;
+        if (listedHook)
+            listedHook(item, listing->isFolder());
+        showListing(item, listing->folders());
         if (item->childCount() > 0 && item->isExpanded())
             refreshBelowChildren(item);
     }
@@ -375,6 +384,11 @@ void TreeListings::appendWaiting(QTreeWidgetItem *item, const QHash<QString, Lat
         if (found != arrived.cend() && found->items.contains(child))
             waiting->append(child);
     }
+}
+
+void setListedHook(QTreeWidget *tree, const ListedHook &hook)
+{
+    TreeListings::of(tree)->setListedHook(hook);
 }
 
 void refreshExpanded(QTreeWidgetItem *item, bool isSection)

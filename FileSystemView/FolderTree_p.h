@@ -6,7 +6,14 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace FolderTree {
+
+// Called on the GUI thread whenever the listing of an item of tree's own folder is applied,
+// late ones included, with whether its path is a folder at all. One per tree.
+using ListedHook = std::function<void(QTreeWidgetItem *item, bool isFolder)>;
+void setListedHook(QTreeWidget *tree, const ListedHook &hook);
 
 // The refresh of an expanded item: its own subfolders listed again (not for a section item,
 // which stands for no folder), then the level below its children, and so on below every

@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "GoneFavorites_p.h"
+#include "FolderTree_p.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QTreeWidget>
 
 namespace {
-
-bool isGone(const QTreeWidgetItem *favorite)
-{
-    return !QFileInfo(favorite->toolTip(0)).isDir();
-}
 
 bool isDrawnGone(const QTreeWidgetItem *favorite)
 {
@@ -24,8 +19,10 @@ GoneFavorites::GoneFavorites(QTreeWidget *tree, QTreeWidgetItem *section)
     , tree(tree)
     , section(section)
 {
-    connect(tree->model(), &QAbstractItemModel::rowsInserted, this, &GoneFavorites::showInserted);
-    connect(tree, &QTreeWidget::itemExpanded, this, &GoneFavorites::showExpanded);
+    FolderTree::setListedHook(tree, [this](QTreeWidgetItem *item, bool isFolder) {
+        if (item->parent() == this->section)
+            showFavorite(item, !isFolder);
+    });
     tree->installEventFilter(this);
 }
 
@@ -36,30 +33,9 @@ bool GoneFavorites::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void GoneFavorites::showInserted(const QModelIndex &parent, int first, int last)
+void GoneFavorites::showFavorite(QTreeWidgetItem *favorite, bool isGone)
 {
-    // The section is a top-level item; QTreeWidget maps indexes to items only for subclasses.
-    if (parent.isValid() && !parent.parent().isValid() && tree->topLevelItem(parent.row()) == section)
-        showFavoritesFrom(first, last);
-}
-
-void GoneFavorites::showExpanded(QTreeWidgetItem *item)
-{
-    if (item == section)
-        showFavoritesFrom(0, section->childCount() - 1);
-    else if (item->parent() == section)
-        showFavorite(item);
-}
-
-void GoneFavorites::showFavoritesFrom(int first, int last)
-{
-    for (int i = first; i <= last; ++i)
-        showFavorite(section->child(i));
-}
-
-void GoneFavorites::showFavorite(QTreeWidgetItem *favorite)
-{
-    if (isGone(favorite))
+    if (isGone)
         favorite->setForeground(0, goneBrush());
     else if (isDrawnGone(favorite))
         favorite->setData(0, Qt::ForegroundRole, QVariant());

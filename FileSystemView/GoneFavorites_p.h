@@ -6,17 +6,17 @@
 
 QT_BEGIN_NAMESPACE
 class QBrush;
-class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
 /*
     Draws a favorite whose folder does not exist, or is not a folder, in the palette's disabled
-    text colour. Whether it is gone is seen when the favorite is listed: when it comes into the
-    section, when the section is expanded, and when the favorite itself is. The item stays
-    enabled, so that it is pressed, and emits, like any other; its tool tip is untouched.
-    Owned by the tree.
+    text colour. Whether it is gone is seen when the favorite is listed (when it comes into the
+    section, when the section or the favorite is expanded, when it is pressed), by the listing
+    itself, off the GUI thread: a favorite on a share that does not answer is not taken for
+    gone. The item stays enabled, so that it is pressed, and emits, like any other; its tool tip
+    is untouched. Owned by the tree.
 */
 class GoneFavorites : public QObject
 {
@@ -28,10 +28,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showInserted(const QModelIndex &parent, int first, int last);
-    void showExpanded(QTreeWidgetItem *item);
-    void showFavoritesFrom(int first, int last);
-    void showFavorite(QTreeWidgetItem *favorite);
+    void showFavorite(QTreeWidgetItem *favorite, bool isGone);
     void repaintGone();
     QBrush goneBrush() const;
 

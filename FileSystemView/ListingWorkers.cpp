@@ -38,7 +38,7 @@ struct Pool
     qint64 nowMs() const { return clock.elapsed(); }
     void watch(qint64 now);
     void spawn();
-    void finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders);
+    void finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders, bool isFolder);
 
     std::mutex mutex;
     std::condition_variable queued;
@@ -118,11 +118,12 @@ void work(const std::shared_ptr<Pool> pool)
         lock.unlock();
 
         ListingProgress::steps = &listing->steps;
-        QVector<FolderListing::ListedFolder> folders = FolderListing::subfolders(listing->path);
+        bool isFolder = false;
+        QVector<FolderListing::ListedFolder> folders = FolderListing::subfolders(listing->path, &isFolder);
         ListingProgress::steps = nullptr;
 
         lock.lock();
-        pool->finish(listing, std::move(folders));
+        pool->finish(listing, std::move(folders), isFolder);
     }
 }
 
@@ -152,9 +153,10 @@ void Pool::spawn()
     std::thread(work, sharedPool()).detach();
 }
 
-void Pool::finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders)
+void Pool::finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders, bool isFolder)
 {
     listing->found = std::move(folders);
+    listing->folder = isFolder;
     listing->done.store(true, std::memory_order_release);
     listing->running = false;
     running.erase(std::find(running.begin(), running.end(), listing));

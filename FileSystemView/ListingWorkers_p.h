@@ -34,9 +34,12 @@ struct Listing
     bool isDone() const { return done.load(std::memory_order_acquire); }
     // Complete once isDone().
     const QVector<FolderListing::ListedFolder> &folders() const { return found; }
+    // Whether the path is a folder at all; complete once isDone().
+    bool isFolder() const { return folder; }
 
     const QString path;
     QVector<FolderListing::ListedFolder> found;
+    bool folder = false;
     std::atomic<bool> done{false};
     // Counted by the worker as it reads (ListingProgress).
     std::atomic<quint64> steps{0};

@@ -156,6 +156,8 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
     QVERIFY2(ms < generousMs, qPrintable(QString::number(ms)));
     QVERIFY(waiting);
     QCOMPARE(childTexts(waiting), waitingChildren);
+    // A favorite that does not answer is not taken for one whose folder is gone.
+    QVERIFY(!waiting->data(0, Qt::ForegroundRole).isValid());
 
     QVERIFY(share.fs.answer());
     if (where == QLatin1String("link")) {
