@@ -4,6 +4,7 @@
 #include "FavoritesEditing_p.h"
 #include "FavoritesStore_p.h"
 #include "FavoritesWatch_p.h"
+#include "FolderTree_p.h"
 #include "GoneFavorites_p.h"
 #include "ItemKinds_p.h"
 #include "ItemLabel_p.h"
@@ -99,16 +100,19 @@ void FileSystemView::LoadFavorites()
     configurePath = GlobalClass::GetConfigurePath(configName);
     auto *store = new FavoritesStore(configurePath, this);
     connect(store, &FavoritesStore::favoritesChanged, this, [this](const QStringList &favorites) {
-        showFavorites(favoritesItem, favorites, [this](const QString &path) {
+        QVector<QTreeWidgetItem *> made;
+        showFavorites(favoritesItem, favorites, [this, &made](const QString &path) {
             // Opened for the first favorite, as an addition does; a section that the user has
             // closed stays closed when others' favorites come in.
             if (favoritesItem->childCount() == 0)
                 favoritesItem->setExpanded(true);
             QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
                                                           ItemKind::folder, favoritesItem);
-            AddChildItem(path, favorite);
+            made.append(favorite);
             return favorite;
         });
+        // Listed side by side once all are made, as an expansion lists its children.
+        FolderTree::listEach(ui->treeWidget, made);
     });
     // Watched before the first reading, so that no save elsewhere falls between the two.
     auto *watch = new FavoritesWatch(configurePath, store);

@@ -241,6 +241,10 @@ public:
     // Lists the subfolders of each child afresh, one level ahead, and goes on in the same way
     // below every child that is expanded, so that each visible folder shows the right arrow.
     void refreshBelowChildren(QTreeWidgetItem *item);
+    // Lists each item's own folder afresh, side by side, and calls listed for each item whose
+    // listing came in time, once it shows it.
+    void listEach(const QVector<QTreeWidgetItem *> &items,
+                  const std::function<void(QTreeWidgetItem *)> &listed = {});
     void setListedHook(const ListedHook &hook) { listedHook = hook; }
 
 protected:
@@ -318,22 +322,35 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
 
 void TreeListings::refreshBelowChildren(QTreeWidgetItem *item)
 {
-    const int count = item->childCount();
+    QVector<QTreeWidgetItem *> children;
+    children.reserve(item->childCount());
+    for (int i = 0; i < item->childCount(); ++i)
+        children.append(item->child(i));
+    listEach(children, [this](QTreeWidgetItem *child) {
+        // isExpanded() asks the view, which costs more than the count.
+        if (child->childCount() > 0 && child->isExpanded())
+            refreshBelowChildren(child);
+    });
+}
+
+void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items,
+                            const std::function<void(QTreeWidgetItem *)> &listed)
+{
+    const int count = items.size();
     std::deque<ListingPtr> ahead;
     int started = 0;
     for (int i = 0; i < count; ++i) {
         for (; started < count && started < i + listingsAhead; ++started)
-            ahead.push_back(startFor(item->child(started)));
+            ahead.push_back(startFor(items.at(started)));
         const ListingPtr listing = ahead.front();
         ahead.pop_front();
-        QTreeWidgetItem *child = item->child(i);
+        QTreeWidgetItem *item = items.at(i);
         QVector<ListedFolder> folders;
-        if (!take(child, listing, &folders))
+        if (!take(item, listing, &folders))
             continue;
-        showListing(child, folders);
-        // isExpanded() asks the view, which costs more than the count.
-        if (child->childCount() > 0 && child->isExpanded())
-            refreshBelowChildren(child);
+        showListing(item, folders);
+        if (listed)
+            listed(item);
     }
 }
 
@@ -384,6 +401,12 @@ void TreeListings::appendWaiting(QTreeWidgetItem *item, const QHash<QString, Lat
         if (found != arrived.cend() && found->items.contains(child))
             waiting->append(child);
     }
+}
+
+void listEach(QTreeWidget *tree, const QVector<QTreeWidgetItem *> &items)
+{
+    if (!items.isEmpty())
+        TreeListings::of(tree)->listEach(items);
 }
 
 void setListedHook(QTreeWidget *tree, const ListedHook &hook)

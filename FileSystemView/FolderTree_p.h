@@ -10,6 +10,10 @@
 
 namespace FolderTree {
 
+// Lists the subfolders of each of items, which belong to tree, side by side: what AddChildItem
+// does for one item.
+void listEach(QTreeWidget *tree, const QVector<QTreeWidgetItem *> &items);
+
 // Called on the GUI thread whenever the listing of an item of tree's own folder is applied,
 // late ones included, with whether its path is a folder at all. One per tree.
 using ListedHook = std::function<void(QTreeWidgetItem *item, bool isFolder)>;
