@@ -280,8 +280,12 @@ void tst_RealWindow::asteriskHeldDownKeepsTheWindowResponsive()
     QVERIFY(counter.repeats > 0);
     QVERIFY(watch.longestGapMs() < generousMs);
     QVERIFY(loop->isExpanded());
-    // The repeats did nothing: one press lists one level more.
-    QCOMPARE(listedDepth(loop), depth + 1);
+    // The repeats did nothing: each press lists one level more, and a client too slow to see a
+    // repeat's release and press together (under the sanitizers) takes them for a new press.
+    QVERIFY(counter.presses >= 1);
+    const int listed = listedDepth(loop);
+    QVERIFY2(listed > depth && listed <= depth + counter.presses,
+             qPrintable(QStringLiteral("%1 levels for %2 presses").arg(listed - depth).arg(counter.presses)));
 }
 
 int main(int argc, char *argv[])
