@@ -4,6 +4,7 @@
 // its folder removed and made again, made for the first time; what that costs in reads; and
 // panels of one process and of other processes in step.
 
+#include "FavoritesAdder.h"
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
@@ -22,9 +23,6 @@ namespace {
 
 // Long enough for a loaded machine; the panel takes a change in well within a second.
 constexpr int changeSeenMs = 10000;
-
-// The helper's lines end in CRLF on Windows.
-constexpr QIODevice::OpenMode textMode = QIODevice::ReadWrite | QIODevice::Text;
 
 // The panel's watch of its favorites file, whose changed() is followed by one reading of it.
 QObject *watchOf(const FileSystemView &panel)
@@ -53,38 +51,6 @@ bool overwriteFile(const QString &path, const QByteArray &bytes)
 QStringList fileFavorites(const QString &file)
 {
     return storedFavorites(file, storedNumber(file));
-}
-
-struct HelperOutput
-{
-    QStringList added;
-    QStringList section; // as it ended
-};
-
-HelperOutput parseOutput(const QByteArray &output)
-{
-    HelperOutput parsed;
-    QStringList *target = nullptr;
-    const QList<QByteArray> lines = output.split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("added "))
-            parsed.added.append(QString::fromUtf8(line.mid(6)));
-        else if (line == "section")
-            target = &parsed.section;
-        else if (target && !line.isEmpty())
-            target->append(QString::fromUtf8(line));
-    }
-    return parsed;
-}
-
-// Runs the helper to its end; its output, or nothing when it failed.
-QByteArray runHelper(const QStringList &arguments)
-{
-    QProcess helper;
-    helper.start(QStringLiteral(FAVORITES_ADDER), arguments, textMode);
-    if (!helper.waitForFinished(-1) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return QByteArray();
-    return helper.readAllStandardOutput();
 }
 
 QStringList numbered(const QString &prefix, int from, int to)
@@ -221,8 +187,7 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
 
     QProcess other;
     constexpr int added = 100;
-    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
-                                                  QString::number(added)}, textMode);
+    startFavoritesAdder(&other, addingArguments(env.configHome(), env.root() + QStringLiteral("/other"), added));
     QSignalSpy finished(&other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     QVERIFY(other.waitForStarted());
     QElapsedTimer clock;
@@ -273,10 +238,11 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
 
     const QString changed = stored.at(1);
     if (where == QLatin1String("process")) {
-        const QByteArray output = change == QLatin1String("remove")
-            ? runHelper({env.configHome(), QStringLiteral("--remove"), changed})
-            : runHelper({env.configHome(), QStringLiteral("--move"), changed, change});
-        QCOMPARE(parseOutput(output).section, expected);
+        const std::optional<AdderReport> report = runFavoritesAdder(change == QLatin1String("remove")
+            ? removingArguments(env.configHome(), changed)
+            : movingArguments(env.configHome(), changed, change));
+        QVERIFY(report);
+        QCOMPARE(report->section, expected);
     } else {
         FileSystemView other;
         QTreeWidgetItem *otherSection = favoritesSection(other);
@@ -315,8 +281,7 @@ void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
     QProcess other;
     QSignalSpy finished(&other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     constexpr int added = 100;
-    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
-                                                  QString::number(added)}, textMode);
+    startFavoritesAdder(&other, addingArguments(env.configHome(), env.root() + QStringLiteral("/other"), added));
     QVERIFY(other.waitForStarted());
     // Once the other process has begun to add, the first stored favorite is removed here; the
     // event loop runs on meanwhile, as a host's does.
@@ -327,7 +292,7 @@ void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
     QTest::keyClick(tree, Qt::Key_Delete);
     QVERIFY(!finished.isEmpty() || finished.wait(hangBoundMs));
     QCOMPARE(other.exitCode(), 0);
-    const HelperOutput output = parseOutput(other.readAllStandardOutput());
+    const AdderReport output = AdderReport::parse(other.readAllStandardOutput());
     QCOMPARE(output.added.size(), added);
 
     const QStringList expected = stored.mid(1) + output.added;
