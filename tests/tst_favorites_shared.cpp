@@ -19,11 +19,6 @@
 
 namespace {
 
-QStringList fileFavorites(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
 // The favorites of list that start with prefix, in list order.
 QStringList withPrefix(const QStringList &list, const QString &prefix)
 {
@@ -77,7 +72,7 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
         outputs.push_back(AdderReport::parse(adder->readAllStandardOutput()));
     }
 
-    const QStringList stored = fileFavorites(env.favoritesFile());
+    const QStringList stored = storedList(env.favoritesFile());
     const int slow = std::accumulate(outputs.cbegin(), outputs.cend(), 0,
                                      [](int sum, const AdderReport &output) { return sum + output.slow; });
     // A panel that cannot have the lock within its bound keeps the addition and tries again; on a
@@ -116,12 +111,12 @@ void tst_FavoritesShared::panelsOfOneProcessTakeTurns()
         expected.append(env.root() + QStringLiteral("/a%1").arg(i));
         addFavorite(firstHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(first)), expected);
-        QCOMPARE(fileFavorites(file), expected);
+        QCOMPARE(storedList(file), expected);
 
         expected.append(env.root() + QStringLiteral("/b%1").arg(i));
         addFavorite(secondHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(second)), expected);
-        QCOMPARE(fileFavorites(file), expected);
+        QCOMPARE(storedList(file), expected);
     }
     // What the other panel added is listed as a loaded favorite is.
     QCOMPARE(childTexts(favoritesSection(second)->child(0)), QStringList({"sub"}));
@@ -165,7 +160,7 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
     const QStringList expected = earlierAddedFirst ? QStringList({stored, mine}) + others + QStringList(late)
                                                    : QStringList(stored) + others + QStringList(mine);
     QCOMPARE(childPaths(section), expected);
-    QCOMPARE(fileFavorites(file), expected);
+    QCOMPARE(storedList(file), expected);
     // The favorite it showed keeps its item and its open branch.
     if (earlierAddedFirst)
         QVERIFY(section->child(1)->isExpanded());

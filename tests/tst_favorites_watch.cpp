@@ -48,11 +48,6 @@ bool overwriteFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QStringList fileFavorites(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
 QStringList numbered(const QString &prefix, int from, int to)
 {
     QStringList paths;
@@ -199,7 +194,7 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
     const qint64 addingMs = clock.elapsed();
     const QStringList expected = QStringList(mine) + numbered(env.root() + QStringLiteral("/other"), 2, added + 1);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), expected, changeSeenMs);
-    QCOMPARE(fileFavorites(env.favoritesFile()), expected);
+    QCOMPARE(storedList(env.favoritesFile()), expected);
     qInfo("%d additions by another process in about %lld ms: %d readings here", added, addingMs,
           int(changes.count()));
 }
@@ -258,13 +253,13 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
         }
         QCOMPARE(childPaths(otherSection), expected);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
 
     emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/late"));
     expected.append(env.root() + QStringLiteral("/late"));
     QCOMPARE(childPaths(section), expected);
-    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
 }
 
 void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
@@ -296,7 +291,7 @@ void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
     QCOMPARE(output.added.size(), added);
 
     const QStringList expected = stored.mid(1) + output.added;
-    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
     // The other process dropped it too, at its next save after the removal.
     QVERIFY(!output.section.contains(stored.at(0)));
