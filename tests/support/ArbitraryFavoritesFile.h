@@ -36,6 +36,14 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// The value of c as a digit of base 8 or 16; -1 when it is none.
+inline int digitValue(char c, int base)
+{
+    const char lower = c >= 'A' && c <= 'F' ? char(c - 'A' + 'a') : c;
+    const int value = QByteArray("0123456789abcdef").indexOf(lower);
+    return value < base ? value : -1;
+}
+
 // A line as readIniLine cuts it: leading blanks and line ends skipped, a line end inside quotes
 // or after a backslash (with the other line end that may pair with it) kept, and an unquoted ';'
 // ending it, or, as its first character, making the rest of the line a comment.
@@ -93,15 +101,11 @@ inline QStringList elementsOf(const QByteArray &data, int from, int to)
         while (i < to && isBlank(data[i]))
             ++i;
     };
+    // Digits of any number, kept to the 16 bits of a QChar.
     const auto readNumber = [&](int base) {
         int value = 0;
-        for (bool more = true; more && i < to; ) {
-            const int digit = QByteArray(1, data[i]).toInt(&more, base);
-            if (more) {
-                value = (value * base + digit) & 0xffff;
-                ++i;
-            }
-        }
+        for (; i < to && digitValue(data[i], base) >= 0; ++i)
+            value = (value * base + digitValue(data[i], base)) & 0xffff;
         elements.last().append(QChar(value));
     };
     skipBlanks();
@@ -114,9 +118,9 @@ inline QStringList elementsOf(const QByteArray &data, int from, int to)
             const int letter = QByteArray("abfnrtv\"?'\\").indexOf(escaped);
             if (letter >= 0) {
                 elements.last().append(QLatin1Char("\a\b\f\n\r\t\v\"?'\\"[letter]));
-            } else if (escaped == 'x' && i < to && QByteArray("0123456789abcdefABCDEF").contains(data[i])) {
+            } else if (escaped == 'x' && i < to && digitValue(data[i], 16) >= 0) {
                 readNumber(16);
-            } else if (escaped >= '0' && escaped <= '7') {
+            } else if (digitValue(escaped, 8) >= 0) {
                 --i;
                 readNumber(8);
             } else if (isLineEnd(escaped) && i < to && isLineEnd(data[i]) && data[i] != escaped) {
