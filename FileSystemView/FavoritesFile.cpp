@@ -10,8 +10,6 @@ namespace {
 
 // A real favorites file holds a few kilobytes; anything beyond this is not one.
 constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
-// Long enough for every other panel to finish a save.
-constexpr int lockTimeoutMs = 2000;
 // Other QSettings writers hold their lock for a few milliseconds; a stale one that QLockFile
 // cannot take over (an empty nested ".rmlock" keeps it back for 30 s) must cost little.
 constexpr int settingsLockTimeoutMs = 300;
@@ -34,7 +32,8 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
     : path(path)
 {
     if (access == Access::readWrite) {
-        lock = std::make_unique<FavoritesLock>(path, patienceMs(patience.favoritesHolderStuck, lockTimeoutMs));
+        lock = std::make_unique<FavoritesLock>(path,
+                                               patienceMs(patience.favoritesHolderStuck, FavoritesLock::waitBoundMs));
         patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
         if (patience.favoritesHolderStuck)
             return;

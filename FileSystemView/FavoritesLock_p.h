@@ -24,6 +24,10 @@ struct LockPatience
 class FavoritesLock
 {
 public:
+    // How long a save waits for another panel's lock: long enough for every other panel to
+    // finish a save. The tests' helpers judge an addition that took longer by it.
+    static constexpr int waitBoundMs = 2000;
+
     FavoritesLock(const QString &filePath, int timeoutMs);
     ~FavoritesLock();
     FavoritesLock(const FavoritesLock &) = delete;

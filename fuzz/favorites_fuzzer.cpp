@@ -2,13 +2,13 @@
 // libFuzzer target: each input becomes the favorites file of a new panel, whose host then adds
 // one favorite. A broken invariant of the favorites list aborts, as a crash does.
 
+#include "ArbitraryFavoritesFile.h"
 #include "FakeHost.h"
 #include "FileSystemView.h"
 #include "GlobalClass.h"
 #include "IniReaders.h"
 #include "SandboxedHome.h"
 #include "ScopedCurrentDir.h"
-#include "StoredFavorites.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -81,14 +81,14 @@ void verifyLoaded(const QStringList &favorites, const QSet<QString> &stored)
     }
 }
 
-// Once the panel has saved, the file holds exactly the list it shows (a damaged file having
-// been kept aside).
-void verifyWritten(const QStringList &favorites)
+// The file holds exactly the list the panel shows: once it has loaded (read as the panel reads
+// it, since a file that held the list exactly is left as it was), and once it has saved (a
+// damaged file having been kept aside).
+void verifyHeld(const StoredSettings &file, const QStringList &favorites)
 {
-    const QString &file = sandbox().favoritesFile;
-    if (storedNumber(file) != favorites.size())
+    if (file.number() != favorites.size())
         qFatal("Number is not the count of favorites shown");
-    if (storedFavorites(file, favorites.size()) != favorites)
+    if (file.favorites(favorites.size()) != favorites)
         qFatal("Favorites1 ... Favorites%d are not the favorites shown", int(favorites.size()));
 }
 
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray contents(reinterpret_cast<const char *>(data), int(size));
     writeFavoritesFile(contents);
-    const QSet<QString> stored = storedValues(sandbox().favoritesFile);
+    const QSet<QString> stored = ArbitraryFavoritesFile::storedValues(sandbox().favoritesFile);
 
     // The panel runs in the sandbox's working folder; libFuzzer's own relative paths need ours back.
     const ScopedCurrentDir inWorkFolder(sandbox().workFolder);
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList loaded = favoritePaths(panel);
     verifyLoaded(loaded, stored);
     if (!loaded.isEmpty())
-        verifyWritten(loaded);
+        verifyHeld(ArbitraryFavoritesFile::settingsOf(fileBytes(sandbox().favoritesFile)), loaded);
     else if (fileBytes(sandbox().favoritesFile) != contents)
         qFatal("the file was written with no favorite loaded");
 
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     addFavorite(host, sandbox().addedFolder);
     if (favoritePaths(panel) != loaded + QStringList(sandbox().addedFolder))
         qFatal("the added favorite was not appended");
-    verifyWritten(favoritePaths(panel));
+    verifyHeld(storedSettings(sandbox().favoritesFile), favoritePaths(panel));
     // The plain scanner and QSettings, wherever the first takes the file, agree on it.
     for (const QStringList &favorites : {QStringList(), favoritePaths(panel)}) {
         const QString difference = plainAndSettingsDiffer(contents, favorites);

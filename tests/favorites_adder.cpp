@@ -11,16 +11,17 @@
 // With --remove or --move instead of the prefix it changes one favorite as a user does, with
 // the Delete key or the favorite's context menu, prints "section" and the section's paths, and ends.
 
+#include "FavoritesLock_p.h"
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "GlobalClass.h"
+#include "HelperConfigFolder.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 #include <QTreeWidgetItem>
 
@@ -30,8 +31,6 @@ namespace {
 
 // Stops a helper that nobody kills before it fills the disk.
 constexpr int maxFavorites = 100000;
-// How long the panel waits for the favorites file's lock before it saves without it.
-constexpr qint64 lockBoundMs = 2000;
 // Longer than the longest pause between two tries of a panel that waits for the lock.
 constexpr unsigned long pauseBetweenAdditionsMs = 5;
 
@@ -46,8 +45,9 @@ const char usage[] =
     "       %s <config folder> --remove <favorite path>\n"
     "       %s <config folder> --move <favorite path> up|down\n"
     "Adds favorites to the favorites file below <config folder>, which must be an existing\n"
-    "absolute folder made for a test (it stands for XDG_CONFIG_HOME): <count> of them, or until\n"
-    "the process is killed. Or removes a favorite, or moves it one place.\n";
+    "absolute folder made for a test (it stands for XDG_CONFIG_HOME; on Windows the test must\n"
+    "have pointed Local AppData there): <count> of them, or until the process is killed. Or\n"
+    "removes a favorite, or moves it one place.\n";
 
 void printSection(const QTreeWidgetItem *section)
 {
@@ -100,7 +100,7 @@ int add(const QString &prefix, int count)
         clock.start();
         addFavorite(host, favorite);
         std::printf("added %s\n", favorite.toUtf8().constData());
-        if (clock.elapsed() >= lockBoundMs || !fileBytes(file).contains(favorite.toUtf8()))
+        if (clock.elapsed() >= FavoritesLock::waitBoundMs || !fileBytes(file).contains(favorite.toUtf8()))
             std::printf("slow %lld\n", clock.elapsed());
         std::fflush(stdout);
         QThread::msleep(pauseBetweenAdditionsMs);
@@ -127,12 +127,10 @@ int main(int argc, char *argv[])
             && QStringList({"up", "down"}).contains(arguments.at(3)));
     bool isCount = arguments.size() == 2;
     const int count = arguments.size() == 3 ? arguments.at(2).toInt(&isCount) : maxFavorites;
-    const QFileInfo configFolder(arguments.value(0));
-    if ((!edits && (!isCount || count < 0)) || !configFolder.isAbsolute() || !configFolder.isDir()) {
+    if ((!edits && (!isCount || count < 0)) || !useHelperConfigFolder(arguments.value(0))) {
         std::fprintf(stderr, usage, argv[0], argv[0], argv[0]);
         return 2;
     }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder.filePath()));
     QApplication app(argc, argv);
     return edits ? edit(mode, arguments.at(2), arguments.value(3)) : add(arguments.at(1), count);
 }

@@ -38,7 +38,7 @@ QStringList underRoot(const QStringList &names, const TestEnvironment &env)
 // Every key of the file as "key=value", sorted.
 QStringList iniEntries(const QString &path)
 {
-    const StoredSettings settings(path);
+    const StoredSettings settings = storedSettings(path);
     QStringList entries;
     const QStringList keys = settings->allKeys();
     for (const QString &key : keys)

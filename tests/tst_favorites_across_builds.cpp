@@ -24,10 +24,10 @@ const Build otherBuild{OTHER_QT_MAJOR, QStringLiteral(OTHER_FAVORITES_EXCHANGE)}
 
 // Runs a build's helper over the environment's favorites file: it adds the favorites and
 // returns the ones its panel shows.
-QStringList exchange(const Build &build, const QStringList &added)
+QStringList exchange(const Build &build, const TestEnvironment &env, const QStringList &added)
 {
     QProcess helper;
-    helper.start(build.exchange, QStringList());
+    helper.start(build.exchange, {env.configHome()});
     if (!helper.waitForStarted(helperTimeoutMs))
         return {QStringLiteral("cannot start ") + build.exchange};
     for (const QString &path : added)
@@ -94,11 +94,11 @@ void tst_FavoritesAcrossBuilds::loadsUnchangedInTheOtherBuild()
     const QStringList favorites = underFolder(env.desktopPath(), names);
     const QStringList extended = favorites + underFolder(env.desktopPath(), {added});
 
-    QCOMPARE(exchange(writer, favorites), favorites);
-    QCOMPARE(exchange(reader, {}), favorites);
-    QCOMPARE(exchange(writer, {}), favorites);
-    QCOMPARE(exchange(reader, {extended.last()}), extended);
-    QCOMPARE(exchange(writer, {}), extended);
+    QCOMPARE(exchange(writer, env, favorites), favorites);
+    QCOMPARE(exchange(reader, env, {}), favorites);
+    QCOMPARE(exchange(writer, env, {}), favorites);
+    QCOMPARE(exchange(reader, env, {extended.last()}), extended);
+    QCOMPARE(exchange(writer, env, {}), extended);
 }
 
 QTEST_GUILESS_MAIN(tst_FavoritesAcrossBuilds)

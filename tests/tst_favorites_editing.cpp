@@ -18,11 +18,6 @@
 
 namespace {
 
-QStringList fileFavorites(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
 // Folders named names below the root, each with a subfolder, stored as the favorites.
 QStringList storeFavorites(const TestEnvironment &env, const QStringList &names)
 {
@@ -182,7 +177,7 @@ void tst_FavoritesEditing::removeTakesFavoriteFromTreeAndFile()
         }
         paths.removeAt(index);
         QCOMPARE(childPaths(section), paths);
-        QTRY_COMPARE(fileFavorites(file), paths);
+        QTRY_COMPARE(storedList(file), paths);
         QCOMPARE(opened.count(), 0);
         // The other favorites keep their listings.
         for (int i = 0; i < section->childCount(); ++i)
@@ -234,7 +229,7 @@ void tst_FavoritesEditing::deleteKeyElsewhereIsLeftToHost()
     QCOMPARE(childPaths(favoritesSection(*panel)), expected);
     QCOMPARE(hostDeletes.count(), removes ? 0 : 1);
     QCOMPARE(itemByTexts(*panel, texts) != nullptr, !removes);
-    QTRY_COMPARE(fileFavorites(env.favoritesFile()), expected);
+    QTRY_COMPARE(storedList(env.favoritesFile()), expected);
 }
 
 void tst_FavoritesEditing::heldDeleteRemovesOne()
@@ -306,9 +301,9 @@ void tst_FavoritesEditing::movesReorderTreeAndFile()
         QCOMPARE(tree->currentItem(), moved);
         QCOMPARE(opened.count(), 0);
         if (!disabled)
-            QTRY_COMPARE(fileFavorites(file), expected);
+            QTRY_COMPARE(storedList(file), expected);
     }
-    QCOMPARE(fileFavorites(file), expected);
+    QCOMPARE(storedList(file), expected);
 }
 
 void tst_FavoritesEditing::goneFoldersDrawnDisabled()

@@ -152,7 +152,7 @@ void tst_FavoritesFaults::fullDiskLeavesFileAsItWas()
     QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
     const QString later = env.root() + QStringLiteral("/later");
     addFavorite(host, later);
-    QCOMPARE(storedFavorites(file, storedNumber(file)), shown + QStringList(later));
+    QCOMPARE(storedList(file), shown + QStringList(later));
 #endif
 }
 
@@ -236,7 +236,7 @@ void tst_FavoritesFaults::linkedFileIsWrittenThrough()
         addFavorite(host, b);
     }
     QCOMPARE(QFileInfo(file).symLinkTarget(), target);
-    QCOMPARE(storedFavorites(target, storedNumber(target)), QStringList({a, b}));
+    QCOMPARE(storedList(target), QStringList({a, b}));
 }
 
 void tst_FavoritesFaults::manyFavoritesLoad()
@@ -345,7 +345,7 @@ void tst_FavoritesFaults::serializedVariantIsLeftOut()
     panel.BindingConnectionsWithWidget(&host);
     const QString added = env.root() + QStringLiteral("/added");
     addFavorite(host, added);
-    QCOMPARE(storedFavorites(file, storedNumber(file)), loaded + QStringList(added));
+    QCOMPARE(storedList(file), loaded + QStringList(added));
     if (favorite.isEmpty())
         QVERIFY(!fileBytes(file).contains(value));
 }

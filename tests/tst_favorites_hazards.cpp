@@ -44,11 +44,6 @@ struct Panel
     QStringList favorites() const { return childPaths(favoritesSection(panel)); }
 };
 
-QStringList storedList(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
 QByteArray name(const QString &path)
 {
     return QFile::encodeName(path);

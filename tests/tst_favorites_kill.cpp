@@ -113,7 +113,7 @@ public:
         for (int i = 0; i < adders; ++i) {
             processes.push_back(std::make_unique<QProcess>());
             startFavoritesAdder(processes.back().get(),
-                        {configFolder, prefix + QString::number(i) + QLatin1Char('-')});
+                                addingArguments(configFolder, prefix + QString::number(i) + QLatin1Char('-')));
         }
     }
 
@@ -142,7 +142,10 @@ public:
             if (!adder->waitForFinished() || adder->exitStatus() != QProcess::CrashExit)
                 failure += QStringLiteral("the helper was not running any more when it was killed:\n")
                     + QString::fromLocal8Bit(adder->readAllStandardError());
-            collectOutput(*adder);
+            const AdderReport report = AdderReport::parse(adder->readAllStandardOutput());
+            killedWhileLoading += !report.loaded;
+            finished += report.added;
+            slow += report.slow;
         }
         return failure;
     }
@@ -153,20 +156,6 @@ public:
     int slow = 0; // additions that took longer than the lock is waited for
 
 private:
-    void collectOutput(QProcess &adder)
-    {
-        const QList<QByteArray> lines = adder.readAllStandardOutput().split('\n');
-        if (!lines.first().startsWith("loaded"))
-            ++killedWhileLoading;
-        // The last piece is cut off or empty.
-        for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
-            if (line.startsWith("added "))
-                finished.append(QString::fromUtf8(line.mid(6)));
-            else if (line.startsWith("slow "))
-                ++slow;
-        }
-    }
-
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 

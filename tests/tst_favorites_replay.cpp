@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
+#include "ArbitraryFavoritesFile.h"
 #include "FileSystemView.h"
 #include "IniMutations.h"
 #include "IniReaders.h"
@@ -65,12 +66,13 @@ void writeInPlace(const QString &path, const QStringList &favorites)
 }
 
 // The bytes that a lone panel has always left: QSettings rewriting the file in place, as the
-// panel reads it, for the loaded list when there was one, then for the list with the addition.
+// panel has it read the file, for the loaded list when there was one, then for the list with
+// the addition.
 QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded, const QStringList &afterAddition)
 {
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
-    if (!makeFile(path, readableBytes(contents)))
+    if (!makeFile(path, ArbitraryFavoritesFile::readable(contents)))
         return QByteArray();
     if (!loaded.isEmpty())
         writeInPlace(path, loaded);
@@ -94,23 +96,21 @@ bool isForeign(const QByteArray &contents)
         return false;
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
-    if (!makeFile(path, readableBytes(contents)))
+    if (!makeFile(path, ArbitraryFavoritesFile::readable(contents)))
         return false;
     const QSettings settings(path, QSettings::IniFormat);
     const QStringList keys = settings.childKeys();
     return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), isFavoriteKey);
 }
 
-// Whether contents, read as the panel reads them, hold favorites as Number and Favorites<n>,
-// spelled as they are (QSettings on Windows would find "favorites1" for Favorites1).
+// Whether contents, as QSettings wrote them, hold favorites as Number and Favorites<n>, spelled
+// as they are (QSettings on Windows would find "favorites1" for Favorites1).
 bool holds(const QByteArray &contents, const QStringList &favorites)
 {
-    const QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Favorites.ini"));
-    if (!makeFile(path, contents) || !contents.endsWith('\n') || storedNumber(path) != favorites.size()
-        || storedFavorites(path, favorites.size()) != favorites)
+    const StoredSettings settings(contents);
+    if (!contents.endsWith('\n') || settings.number() != favorites.size() || settings.favorites(favorites.size()) != favorites)
         return false;
-    const QStringList keys = StoredSettings(path)->childKeys();
+    const QStringList keys = settings->childKeys();
     for (int n = 1; n <= favorites.size(); ++n) {
         if (!keys.contains(QStringLiteral("Favorites") + QString::number(n)))
             return false;
@@ -186,7 +186,7 @@ void tst_FavoritesReplay::replay()
     QVERIFY(inRoot.isValid());
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(file, contents));
-    const QSet<QString> stored = storedValues(file);
+    const QSet<QString> stored = ArbitraryFavoritesFile::storedValues(file);
 
     plainReplayed += FavoritesIni::PlainFile::parse(contents).has_value();
     const QString loadedBy = plainAndSettingsDiffer(contents, {});
@@ -203,12 +203,14 @@ void tst_FavoritesReplay::replay()
     const QStringList loaded = childPaths(favoritesSection(panel));
     QCOMPARE(duplicatesIn(loaded), QStringList());
     QCOMPARE(notIn(loaded, stored), QStringList());
-    // Each favorite loaded was written at once; with none, the file is as it was.
+    // The file holds the favorites loaded (written at once unless it held them exactly); with
+    // none, it is as it was.
     if (loaded.isEmpty()) {
         QCOMPARE(fileBytes(file), contents);
     } else {
-        QCOMPARE(storedNumber(file), loaded.size());
-        QCOMPARE(storedFavorites(file, loaded.size()), loaded);
+        const StoredSettings afterLoading = ArbitraryFavoritesFile::settingsOf(fileBytes(file));
+        QCOMPARE(afterLoading.number(), loaded.size());
+        QCOMPARE(afterLoading.favorites(loaded.size()), loaded);
     }
 
     TestFileView host;
@@ -232,7 +234,7 @@ void tst_FavoritesReplay::replay()
     if (replaced)
         QCOMPARE(fileBytes(file), writtenInPlace(QByteArray(), {}, afterAddition));
     // Read as UTF-8 now, such a file was read differently before.
-    else if (!readsAsUtf8(readableBytes(contents)))
+    else if (!ArbitraryFavoritesFile::readsAsUtf8(ArbitraryFavoritesFile::readable(contents)))
         QCOMPARE(fileBytes(file), inPlace);
 }
 

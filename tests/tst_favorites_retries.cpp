@@ -29,11 +29,6 @@ namespace {
 // Comfortably above the panel's interval between two tries.
 constexpr int retryBoundMs = 15000;
 
-QStringList storedList(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
 // Something that keeps the favorites file from being written (or read) until it is let go.
 class Obstacle
 {

@@ -3,6 +3,7 @@
 // one process taking turns, and a panel that started before the others added. No addition is
 // lost, and a panel's section is what the file held after its last save.
 
+#include "FavoritesAdder.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
@@ -17,39 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The helper's lines end in CRLF on Windows.
-constexpr QIODevice::OpenMode textMode = QIODevice::ReadWrite | QIODevice::Text;
-
-QStringList fileFavorites(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
-struct AdderOutput
-{
-    QStringList added;
-    QStringList section; // after its last save
-    int slow = 0; // additions that took longer than the lock is waited for
-};
-
-AdderOutput parseOutput(const QByteArray &output)
-{
-    AdderOutput parsed;
-    QStringList *target = nullptr;
-    const QList<QByteArray> lines = output.split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("added "))
-            parsed.added.append(QString::fromUtf8(line.mid(6)));
-        else if (line.startsWith("slow "))
-            ++parsed.slow;
-        else if (line == "section")
-            target = &parsed.section;
-        else if (target && !line.isEmpty())
-            target->append(QString::fromUtf8(line));
-    }
-    return parsed;
-}
 
 // The favorites of list that start with prefix, in list order.
 QStringList withPrefix(const QStringList &list, const QString &prefix)
@@ -95,21 +63,18 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
     std::vector<std::unique_ptr<QProcess>> adders;
     for (int i = 0; i < processes; ++i) {
         adders.push_back(std::make_unique<QProcess>());
-        adders.back()->start(QStringLiteral(FAVORITES_ADDER),
-                             {env.configHome(), env.root() + QStringLiteral("/p%1-").arg(i),
-                              QString::number(favoritesEach)}, textMode);
+        startFavoritesAdder(adders.back().get(),
+                            addingArguments(env.configHome(), env.root() + QStringLiteral("/p%1-").arg(i), favoritesEach));
     }
-    std::vector<AdderOutput> outputs;
+    std::vector<AdderReport> outputs;
     for (const auto &adder : adders) {
-        QVERIFY(adder->waitForFinished(-1));
-        QCOMPARE(adder->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(adder->exitCode(), 0);
-        outputs.push_back(parseOutput(adder->readAllStandardOutput()));
+        QVERIFY(finishedWell(*adder));
+        outputs.push_back(AdderReport::parse(adder->readAllStandardOutput()));
     }
 
-    const QStringList stored = fileFavorites(env.favoritesFile());
+    const QStringList stored = storedList(env.favoritesFile());
     const int slow = std::accumulate(outputs.cbegin(), outputs.cend(), 0,
-                                     [](int sum, const AdderOutput &output) { return sum + output.slow; });
+                                     [](int sum, const AdderReport &output) { return sum + output.slow; });
     // A panel that cannot have the lock within its bound keeps the addition and tries again; on a
     // machine that loaded, one may still be waiting when the panel's last try at its end fails.
     if (slow > 0 && stored.size() != processes * favoritesEach)
@@ -117,7 +82,7 @@ void tst_FavoritesShared::processesAddingAtOnceLoseNothing()
     QCOMPARE(stored.size(), processes * favoritesEach);
     QCOMPARE(QSet<QString>(stored.cbegin(), stored.cend()).size(), stored.size());
     for (int i = 0; i < processes; ++i) {
-        const AdderOutput &output = outputs.at(i);
+        const AdderReport &output = outputs.at(i);
         QCOMPARE(output.added.size(), favoritesEach);
         QCOMPARE(withPrefix(stored, env.root() + QStringLiteral("/p%1-").arg(i)), output.added);
         // Later saves only append, so what the file held after this panel's last save begins it;
@@ -146,12 +111,12 @@ void tst_FavoritesShared::panelsOfOneProcessTakeTurns()
         expected.append(env.root() + QStringLiteral("/a%1").arg(i));
         addFavorite(firstHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(first)), expected);
-        QCOMPARE(fileFavorites(file), expected);
+        QCOMPARE(storedList(file), expected);
 
         expected.append(env.root() + QStringLiteral("/b%1").arg(i));
         addFavorite(secondHost, expected.last());
         QCOMPARE(childPaths(favoritesSection(second)), expected);
-        QCOMPARE(fileFavorites(file), expected);
+        QCOMPARE(storedList(file), expected);
     }
     // What the other panel added is listed as a loaded favorite is.
     QCOMPARE(childTexts(favoritesSection(second)->child(0)), QStringList({"sub"}));
@@ -185,19 +150,17 @@ void tst_FavoritesShared::panelStartedEarlierKeepsLaterAdditions()
         section->child(1)->setExpanded(true);
     }
 
-    QProcess other;
-    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
-                                                  QStringLiteral("2")}, textMode);
-    QVERIFY(other.waitForFinished(-1));
-    QCOMPARE(other.exitCode(), 0);
-    const QStringList others = parseOutput(other.readAllStandardOutput()).added;
+    const std::optional<AdderReport> other
+        = runFavoritesAdder(addingArguments(env.configHome(), env.root() + QStringLiteral("/other"), 2));
+    QVERIFY(other);
+    const QStringList others = other->added;
     QCOMPARE(others.size(), 2);
 
     addFavorite(host, earlierAddedFirst ? late : mine);
     const QStringList expected = earlierAddedFirst ? QStringList({stored, mine}) + others + QStringList(late)
                                                    : QStringList(stored) + others + QStringList(mine);
     QCOMPARE(childPaths(section), expected);
-    QCOMPARE(fileFavorites(file), expected);
+    QCOMPARE(storedList(file), expected);
     // The favorite it showed keeps its item and its open branch.
     if (earlierAddedFirst)
         QVERIFY(section->child(1)->isExpanded());

@@ -28,11 +28,6 @@ void apply(FavoritesStore &store, const QString &operation)
         qFatal("unknown operation %s", qPrintable(operation));
 }
 
-QStringList storedList(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
 } // namespace
 
 class tst_FavoritesStore : public QObject

@@ -4,6 +4,7 @@
 // its folder removed and made again, made for the first time; what that costs in reads; and
 // panels of one process and of other processes in step.
 
+#include "FavoritesAdder.h"
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
@@ -22,9 +23,6 @@ namespace {
 
 // Long enough for a loaded machine; the panel takes a change in well within a second.
 constexpr int changeSeenMs = 10000;
-
-// The helper's lines end in CRLF on Windows.
-constexpr QIODevice::OpenMode textMode = QIODevice::ReadWrite | QIODevice::Text;
 
 // The panel's watch of its favorites file, whose changed() is followed by one reading of it.
 QObject *watchOf(const FileSystemView &panel)
@@ -48,43 +46,6 @@ bool overwriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QStringList fileFavorites(const QString &file)
-{
-    return storedFavorites(file, storedNumber(file));
-}
-
-struct HelperOutput
-{
-    QStringList added;
-    QStringList section; // as it ended
-};
-
-HelperOutput parseOutput(const QByteArray &output)
-{
-    HelperOutput parsed;
-    QStringList *target = nullptr;
-    const QList<QByteArray> lines = output.split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("added "))
-            parsed.added.append(QString::fromUtf8(line.mid(6)));
-        else if (line == "section")
-            target = &parsed.section;
-        else if (target && !line.isEmpty())
-            target->append(QString::fromUtf8(line));
-    }
-    return parsed;
-}
-
-// Runs the helper to its end; its output, or nothing when it failed.
-QByteArray runHelper(const QStringList &arguments)
-{
-    QProcess helper;
-    helper.start(QStringLiteral(FAVORITES_ADDER), arguments, textMode);
-    if (!helper.waitForFinished(-1) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return QByteArray();
-    return helper.readAllStandardOutput();
 }
 
 QStringList numbered(const QString &prefix, int from, int to)
@@ -221,8 +182,7 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
 
     QProcess other;
     constexpr int added = 100;
-    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
-                                                  QString::number(added)}, textMode);
+    startFavoritesAdder(&other, addingArguments(env.configHome(), env.root() + QStringLiteral("/other"), added));
     QSignalSpy finished(&other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     QVERIFY(other.waitForStarted());
     QElapsedTimer clock;
@@ -234,7 +194,7 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
     const qint64 addingMs = clock.elapsed();
     const QStringList expected = QStringList(mine) + numbered(env.root() + QStringLiteral("/other"), 2, added + 1);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), expected, changeSeenMs);
-    QCOMPARE(fileFavorites(env.favoritesFile()), expected);
+    QCOMPARE(storedList(env.favoritesFile()), expected);
     qInfo("%d additions by another process in about %lld ms: %d readings here", added, addingMs,
           int(changes.count()));
 }
@@ -273,10 +233,11 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
 
     const QString changed = stored.at(1);
     if (where == QLatin1String("process")) {
-        const QByteArray output = change == QLatin1String("remove")
-            ? runHelper({env.configHome(), QStringLiteral("--remove"), changed})
-            : runHelper({env.configHome(), QStringLiteral("--move"), changed, change});
-        QCOMPARE(parseOutput(output).section, expected);
+        const std::optional<AdderReport> report = runFavoritesAdder(change == QLatin1String("remove")
+            ? removingArguments(env.configHome(), changed)
+            : movingArguments(env.configHome(), changed, change));
+        QVERIFY(report);
+        QCOMPARE(report->section, expected);
     } else {
         FileSystemView other;
         QTreeWidgetItem *otherSection = favoritesSection(other);
@@ -292,13 +253,13 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
         }
         QCOMPARE(childPaths(otherSection), expected);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
 
     emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/late"));
     expected.append(env.root() + QStringLiteral("/late"));
     QCOMPARE(childPaths(section), expected);
-    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
 }
 
 void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
@@ -315,8 +276,7 @@ void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
     QProcess other;
     QSignalSpy finished(&other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     constexpr int added = 100;
-    other.start(QStringLiteral(FAVORITES_ADDER), {env.configHome(), env.root() + QStringLiteral("/other"),
-                                                  QString::number(added)}, textMode);
+    startFavoritesAdder(&other, addingArguments(env.configHome(), env.root() + QStringLiteral("/other"), added));
     QVERIFY(other.waitForStarted());
     // Once the other process has begun to add, the first stored favorite is removed here; the
     // event loop runs on meanwhile, as a host's does.
@@ -327,11 +287,11 @@ void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
     QTest::keyClick(tree, Qt::Key_Delete);
     QVERIFY(!finished.isEmpty() || finished.wait(hangBoundMs));
     QCOMPARE(other.exitCode(), 0);
-    const HelperOutput output = parseOutput(other.readAllStandardOutput());
+    const AdderReport output = AdderReport::parse(other.readAllStandardOutput());
     QCOMPARE(output.added.size(), added);
 
     const QStringList expected = stored.mid(1) + output.added;
-    QTRY_COMPARE_WITH_TIMEOUT(fileFavorites(file), expected, changeSeenMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
     // The other process dropped it too, at its next save after the removal.
     QVERIFY(!output.section.contains(stored.at(0)));

@@ -545,38 +545,35 @@ void tst_FolderTree::asteriskExpandsOnlyWhatIsListed()
 
 void tst_FolderTree::expansionRefreshIgnores_data()
 {
-    QTest::addColumn<QString>("which");
-    QTest::newRow("collapsed item") << QStringLiteral("collapsed");
-    QTest::newRow("item without children") << QStringLiteral("childless");
-    QTest::newRow("item in no tree") << QStringLiteral("orphan");
+    QTest::addColumn<QStringList>("item"); // texts from the top level; none: an item in no tree
+
+    QTest::newRow("collapsed item") << QStringList{"Desktop", "A"};
+    QTest::newRow("item without children") << QStringList{"Desktop", "B"};
+    QTest::newRow("item in no tree") << QStringList();
 }
 
+// The refresh that expansion makes lists nothing, below the item or anywhere else, for an item
+// that is not an expanded one of the panel's tree.
 void tst_FolderTree::expansionRefreshIgnores()
 {
-    QFETCH(QString, which);
+    QFETCH(QStringList, item);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/A1/A1x", "B"}));
     FileSystemView panel;
-    QTreeWidgetItem *desktop = desktopSection(panel);
-    QTreeWidgetItem *a = childByText(desktop, QStringLiteral("A"));
-    QTreeWidgetItem *b = childByText(desktop, QStringLiteral("B"));
+    QTreeWidgetItem orphan;
+    auto *orphanChild = new QTreeWidgetItem(&orphan);
+    orphanChild->setText(0, QStringLiteral("A"));
+    orphanChild->setToolTip(0, QDir(env.desktopPath()).filePath(QStringLiteral("A")));
+    orphan.setExpanded(true); // no effect outside a tree
+    QTreeWidgetItem *ignored = item.isEmpty() ? &orphan : itemByTexts(panel, item);
+    QVERIFY(ignored);
+    const QStringList desktopBefore = branchLines(desktopSection(panel));
+    QCOMPARE(desktopBefore, QStringList({"A", "  A1", "B"}));
+    const QStringList orphanBefore = branchLines(&orphan);
 
-    if (which == QLatin1String("collapsed")) {
-        QVERIFY(invokeExpanded(panel, a));
-        QCOMPARE(childTexts(a), QStringList({"A1"}));
-        QCOMPARE(a->child(0)->childCount(), 0);
-    } else if (which == QLatin1String("childless")) {
-        QVERIFY(invokeExpanded(panel, b));
-        QCOMPARE(b->childCount(), 0);
-        QCOMPARE(childTexts(desktop), QStringList({"A", "B"}));
-    } else {
-        QTreeWidgetItem orphan;
-        auto *child = new QTreeWidgetItem(&orphan);
-        child->setToolTip(0, QDir(env.desktopPath()).filePath(QStringLiteral("A")));
-        orphan.setExpanded(true); // no effect outside a tree
-        QVERIFY(invokeExpanded(panel, &orphan));
-        QCOMPARE(child->childCount(), 0);
-    }
+    QVERIFY(invokeExpanded(panel, ignored));
+    QCOMPARE(branchLines(desktopSection(panel)), desktopBefore);
+    QCOMPARE(branchLines(&orphan), orphanBefore);
 }
 
 void tst_FolderTree::asteriskHeldDownExpandsOnce()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// What each press emits: mouse presses on every kind of item with any button, keys that open or
-// only move, and the close button.
+// What each press emits: mouse presses on every kind of item with any button, in the untranslated
+// labels whatever the language, keys that open or only move, and the close button.
 
 #include "FileSystemView.h"
 #include "TestSupport.h"
@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -62,33 +64,49 @@ private slots:
 
 void tst_PanelPresses::pressEmitsPathOfRecord_data()
 {
-    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("language"); // of the translator installed; none when empty
+    QTest::addColumn<QStringList>("texts"); // as shown, down to the pressed item
     QTest::addColumn<QString>("expected");
 
-    // Paths are relative to the test's root folder; "@" stands for it.
     const QString drive = QDir::drives().value(0).absolutePath();
-    QTest::newRow("Favorites section") << QStringList{SectionLabel::favorites} << SectionLabel::favorites;
-    QTest::newRow("Desktop section") << QStringList{SectionLabel::desktop} << QStringLiteral("@/home/Desktop");
-    QTest::newRow("This Computer section") << QStringList{SectionLabel::computer} << SectionLabel::computer;
-    QTest::newRow("drive") << QStringList{SectionLabel::computer, drive} << drive;
-    QTest::newRow("favorite") << QStringList{SectionLabel::favorites, QStringLiteral("Chosen")}
-                              << QStringLiteral("@/elsewhere/Chosen");
-    QTest::newRow("folder under a favorite") << QStringList{SectionLabel::favorites, QStringLiteral("Chosen"), QStringLiteral("below")}
-                                             << QStringLiteral("@/elsewhere/Chosen/below");
-    QTest::newRow("desktop folder") << QStringList{SectionLabel::desktop, QStringLiteral("Alpha")}
-                                    << QStringLiteral("@/home/Desktop/Alpha");
-    QTest::newRow("nested folder") << QStringList{SectionLabel::desktop, QStringLiteral("Alpha"), QStringLiteral("inner")}
-                                   << QStringLiteral("@/home/Desktop/Alpha/inner");
+    QTest::newRow("Favorites section") << QString() << QStringList{SectionLabel::favorites} << SectionLabel::favorites;
+    QTest::newRow("Desktop section") << QString() << QStringList{SectionLabel::desktop} << QStringLiteral("{desktop}");
+    QTest::newRow("This Computer section") << QString() << QStringList{SectionLabel::computer} << SectionLabel::computer;
+    QTest::newRow("drive") << QString() << QStringList{SectionLabel::computer, drive} << drive;
+    QTest::newRow("favorite") << QString() << QStringList{SectionLabel::favorites, QStringLiteral("Chosen")}
+                              << QStringLiteral("{root}/elsewhere/Chosen");
+    QTest::newRow("folder under a favorite") << QString()
+        << QStringList{SectionLabel::favorites, QStringLiteral("Chosen"), QStringLiteral("below")}
+        << QStringLiteral("{root}/elsewhere/Chosen/below");
+    QTest::newRow("desktop folder") << QString() << QStringList{SectionLabel::desktop, QStringLiteral("Alpha")}
+                                    << QStringLiteral("{desktop}/Alpha");
+    QTest::newRow("nested folder") << QString()
+        << QStringList{SectionLabel::desktop, QStringLiteral("Alpha"), QStringLiteral("inner")}
+        << QStringLiteral("{desktop}/Alpha/inner");
+    // Translated labels are shown; the untranslated ones are emitted.
+    QTest::newRow("de: Favorites") << "de" << QStringList{"Favoriten"} << SectionLabel::favorites;
+    QTest::newRow("de: Desktop") << "de" << QStringList{"Schreibtisch"} << "{desktop}";
+    QTest::newRow("de: This Computer") << "de" << QStringList{"Dieser Computer"} << SectionLabel::computer;
+    QTest::newRow("de: drive") << "de" << QStringList{"Dieser Computer", drive} << drive;
+    QTest::newRow("fr: Favorites") << "fr" << QStringList{"Favoris"} << SectionLabel::favorites;
+    QTest::newRow("fr: Desktop") << "fr" << QStringList{"Bureau"} << "{desktop}";
+    QTest::newRow("fr: This Computer") << "fr" << QStringList{"Ce PC"} << SectionLabel::computer;
 }
 
 void tst_PanelPresses::pressEmitsPathOfRecord()
 {
+    QFETCH(QString, language);
     QFETCH(QStringList, texts);
     QFETCH(QString, expected);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
     QVERIFY(makeFolders(env.root(), {QStringLiteral("elsewhere/Chosen/below")}));
-    expected.replace(QLatin1Char('@'), env.root());
+    expected = env.expanded(expected);
+    std::optional<ScopedTranslator> translator;
+    if (!language.isEmpty()) {
+        translator.emplace(language);
+        QVERIFY(translator->isLoaded());
+    }
 
     FileSystemView panel;
     TestFileView fileView;

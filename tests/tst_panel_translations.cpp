@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The panel's translations: the real .qm files, tr() in the context "FileSystemView", the texts
-// a translator installed first gives, and the untranslated labels that presses emit whatever
-// the language.
+// The panel's translations: the real .qm files, tr() in the context "FileSystemView", and the
+// texts a translator installed first gives. The untranslated labels that presses emit whatever
+// the language are rows of the presses' table.
 
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
 #include "TestSupport.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -37,8 +35,6 @@ private slots:
     void translatedTexts_data();
     void translatedTexts();
     void translatorInstalledLaterChangesNothing();
-    void pressEmitsUntranslatedLabel_data();
-    void pressEmitsUntranslatedLabel();
 };
 
 void tst_PanelTranslations::realQmFilesInContextFileSystemView_data()
@@ -143,50 +139,6 @@ void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
     QVERIFY(pressItem(favoritesSection(panel)));
     QVERIFY(pressItem(computerSection(panel)));
     QCOMPARE(fileView.opened, QStringList({SectionLabel::favorites, SectionLabel::computer}));
-}
-
-void tst_PanelTranslations::pressEmitsUntranslatedLabel_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<int>("section");
-    QTest::addColumn<bool>("onDrive"); // the section's first drive rather than the section
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("emitted"); // "@" stands for the Desktop's path
-
-    const QString drive = QDir::drives().value(0).absolutePath();
-    QTest::newRow("de: Favorites") << "de" << 0 << false << "Favoriten" << SectionLabel::favorites;
-    QTest::newRow("de: Desktop") << "de" << 1 << false << "Schreibtisch" << "@";
-    QTest::newRow("de: This Computer") << "de" << 2 << false << "Dieser Computer" << SectionLabel::computer;
-    QTest::newRow("de: drive") << "de" << 2 << true << "Dieser Computer" << drive;
-    QTest::newRow("fr: Favorites") << "fr" << 0 << false << "Favoris" << SectionLabel::favorites;
-    QTest::newRow("fr: Desktop") << "fr" << 1 << false << "Bureau" << "@";
-    QTest::newRow("fr: This Computer") << "fr" << 2 << false << "Ce PC" << SectionLabel::computer;
-}
-
-void tst_PanelTranslations::pressEmitsUntranslatedLabel()
-{
-    QFETCH(QString, language);
-    QFETCH(int, section);
-    QFETCH(bool, onDrive);
-    QFETCH(QString, shown);
-    QFETCH(QString, emitted);
-    TestEnvironment env;
-    ScopedTranslator translator(language);
-    QVERIFY(translator.isLoaded());
-    emitted.replace(QLatin1Char('@'), env.desktopPath());
-
-    FileSystemView panel;
-    TestFileView fileView;
-    panel.BindingConnectionsWithWidget(&fileView);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidgetItem *item = treeOf(panel)->topLevelItem(section);
-    QCOMPARE(item->text(0), shown);
-    if (onDrive)
-        item = item->child(0);
-
-    QVERIFY(pressItem(item));
-    QCOMPARE(fileView.opened, QStringList({emitted}));
 }
 
 QTEST_MAIN(tst_PanelTranslations)

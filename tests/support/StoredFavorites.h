@@ -2,9 +2,10 @@
 #ifndef STOREDFAVORITES_H
 #define STOREDFAVORITES_H
 
-// What a favorites file holds as the panel reads it, for the tests and the fuzzer.
-
-#include "SerializedVariants_p.h"
+// What a favorites file holds, read with plain QSettings as any reader of the INI format reads
+// it: the oracle for hand-made fixtures and for what the panel wrote. None of the library's own
+// rules for reading the file take part; a file of arbitrary bytes is read with
+// ArbitraryFavoritesFile.h instead.
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <memory>
-
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-#include <QTextCodec>
-#endif
 
 // The file's bytes; empty when it cannot be read.
 inline QByteArray fileBytes(const QString &path)
@@ -28,83 +24,82 @@ inline QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Under Qt 5, bytes that are valid UTF-8 and not all ASCII are read as UTF-8, as a Qt 6 build
-// writes them; anything else as QSettings reads it by default.
-inline bool readsAsUtf8(const QByteArray &bytes)
-{
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
-        return false;
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
-#else
-    Q_UNUSED(bytes)
-    return false;
-#endif
-}
-
-// The file's bytes as the panel gives them to QSettings: without the lines that QSettings would
-// deserialize with QDataStream.
-inline QByteArray readableBytes(const QByteArray &bytes)
-{
-    return SerializedVariants::without(bytes);
-}
-
-// QSettings over a private copy of the file, as the panel reads it: its in-process cache, which
-// trusts size and modification time, could otherwise give back an earlier version of the same size.
+// QSettings over a private copy of the bytes: its in-process cache, which trusts size and
+// modification time, could otherwise give back an earlier version of a file of the same size.
 class StoredSettings
 {
 public:
-    explicit StoredSettings(const QString &path)
+    // asQSettingsReadsIt: under Qt 5 as Latin-1 unless a byte order mark says UTF-8.
+    enum class Text { asQSettingsReadsIt, utf8 };
+
+    explicit StoredSettings(const QByteArray &bytes, Text text = Text::asQSettingsReadsIt)
     {
-        const QByteArray bytes = readableBytes(fileBytes(path));
         const QString copy = scratch.filePath(QStringLiteral("copy.ini"));
         QFile file(copy);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            qFatal("cannot copy %s", qPrintable(path));
+            qFatal("cannot write a copy of a favorites file in %s", qPrintable(scratch.path()));
         file.close();
         settings = std::make_unique<QSettings>(copy, QSettings::IniFormat);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-        if (readsAsUtf8(bytes))
+        if (text == Text::utf8)
             settings->setIniCodec("UTF-8");
+#else
+        Q_UNUSED(text)
 #endif
     }
 
     const QSettings &operator*() const { return *settings; }
     const QSettings *operator->() const { return settings.get(); }
 
+    // Every value, whatever its key.
+    QSet<QString> values() const
+    {
+        QSet<QString> values;
+        const QStringList keys = settings->allKeys();
+        for (const QString &key : keys) {
+            if (!key.isEmpty())
+                values.insert(settings->value(key).toString());
+        }
+        return values;
+    }
+
+    int number() const { return settings->value(QStringLiteral("Number")).toInt(); }
+
+    // The values of Favorites1 ... Favorites<count>.
+    QStringList favorites(int count) const
+    {
+        QStringList favorites;
+        for (int n = 1; n <= count; ++n)
+            favorites.append(settings->value(QStringLiteral("Favorites") + QString::number(n)).toString());
+        return favorites;
+    }
+
 private:
     QTemporaryDir scratch;
     std::unique_ptr<QSettings> settings;
 };
 
-// Every value of the file, whatever its key.
-inline QSet<QString> storedValues(const QString &path)
+inline StoredSettings storedSettings(const QString &path)
 {
-    const StoredSettings settings(path);
-    QSet<QString> values;
-    const QStringList keys = settings->allKeys();
-    for (const QString &key : keys) {
-        if (!key.isEmpty())
-            values.insert(settings->value(key).toString());
-    }
-    return values;
+    return StoredSettings(fileBytes(path));
 }
 
 inline int storedNumber(const QString &path)
 {
-    return StoredSettings(path)->value(QStringLiteral("Number")).toInt();
+    return storedSettings(path).number();
 }
 
 // The values of Favorites1 ... Favorites<count>.
 inline QStringList storedFavorites(const QString &path, int count)
 {
-    const StoredSettings settings(path);
-    QStringList favorites;
-    for (int n = 1; n <= count; ++n)
-        favorites.append(settings->value(QStringLiteral("Favorites") + QString::number(n)).toString());
-    return favorites;
+    return storedSettings(path).favorites(count);
+}
+
+// The list the file holds: Favorites1 ... Favorites<Number>.
+inline QStringList storedList(const QString &path)
+{
+    const StoredSettings settings = storedSettings(path);
+    return settings.favorites(settings.number());
 }
 
 // A favorites file that lists favorites, as a test writes it by hand.
