@@ -209,8 +209,8 @@ void tst_FavoritesKill::killedWhileAddingLeavesWholeList()
         const StoredList list = readStoredList(file);
         QVERIFY2(list.fault.isEmpty(), qPrintable(QStringLiteral("after round %1: %2").arg(round).arg(list.fault)));
         const QString loss = lostOrReordered(stored, list.favorites, run.finished);
-        // A panel that cannot have the lock within its bound saves without it, so that the host
-        // is not kept waiting: on a machine that loaded, an addition may be lost, as designed.
+        // A panel that cannot have the lock within its bound keeps the addition pending and
+        // tries again later, so that the host is not kept waiting: killed before that, it loses it.
         if (!loss.isEmpty() && run.slow > 0)
             qInfo("after round %d, %d additions had waited past the lock's bound: %s", round, run.slow, qPrintable(loss));
         else
