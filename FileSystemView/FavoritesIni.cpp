@@ -29,7 +29,9 @@ constexpr bool hasPlainForm = true;
 // Both parse as a number within int, as QVariant::toInt() reads it.
 constexpr int maxNumberDigits = 9;
 const QLatin1String copyName("copy.ini");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 const QLatin1String writeCopyName("write.ini");
+#endif
 const QLatin1String checkCopyName("check.ini");
 
 QString favoriteKey(int n)

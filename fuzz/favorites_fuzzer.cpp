@@ -128,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     addFavorite(host, sandbox().addedFolder);
-    if (favoritePaths(panel) != loaded + QStringList(sandbox().addedFolder))
+    // The input may hold that path already: libFuzzer learns it from the comparisons it sees.
+    const QStringList expected = loaded.contains(sandbox().addedFolder) ? loaded : loaded + QStringList(sandbox().addedFolder);
+    if (favoritePaths(panel) != expected)
         qFatal("the added favorite was not appended");
     verifyHeld(storedSettings(sandbox().favoritesFile), favoritePaths(panel));
     // The plain scanner and QSettings, wherever the first takes the file, agree on it.
