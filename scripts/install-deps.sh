@@ -32,6 +32,25 @@ fi
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q)
+lock_wait=600
+
+# A fresh machine's first-boot upgrades hold apt's locks for minutes. apt-get install waits for the
+# dpkg lock when told to; apt-get update does not wait for the lists lock, so it is tried again.
+update_package_lists() {
+    local waited=0 log
+    until log=$("${apt[@]}" update 2>&1); do
+        if ! grep -q 'Could not get lock' <<<"$log" || [ "$waited" -ge "$lock_wait" ]; then
+            printf '%s\n' "$log" >&2
+            return 1
+        fi
+        [ "$waited" -gt 0 ] || echo "install-deps.sh: another apt holds the package lists; waiting for it" >&2
+        sleep 5
+        waited=$((waited + 5))
+    done
+    printf '%s\n' "$log"
+}
+
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+update_package_lists
+"${apt[@]}" -o DPkg::Lock::Timeout="$lock_wait" install -y --no-install-recommends "${missing[@]}"
