@@ -311,7 +311,8 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
     if (!stalledInThisEvent) {
         stalledInThisEvent = true;
         // Runs once the event loop takes over again, when the handling of this event is done.
-        QTimer::singleShot(0, this, [] { stalledInThisEvent = false; });
+        // Bound to the application, not to this tree, which the same handling may delete.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { stalledInThisEvent = false; });
     }
     Late &entry = waiting != late.end() ? *waiting : late[listing->path];
     entry.listing = listing;

@@ -85,6 +85,7 @@ private slots:
     void stalledShareNeverHoldsTheHost_data();
     void stalledShareNeverHoldsTheHost();
     void hostShowsAndQuitsWhileStalled();
+    void stallRuleEndsWithTheEventThatDeletedItsPanel();
     void asteriskWorkIsBoundedPerPress();
 };
 
@@ -208,6 +209,33 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(demo.exitCode(), 0);
     QVERIFY(QFileInfo(shot).size() > 0);
+}
+
+void tst_FileSystemStalls::stallRuleEndsWithTheEventThatDeletedItsPanel()
+{
+    // The patience for a listing that stops stepping, and the shorter one for the further
+    // listings that stall in the handling of the same event.
+    const qint64 patienceMs = 150;
+    TestEnvironment env;
+    Share share(env);
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    QVERIFY(share.fs.stall());
+    // A panel whose favorite stalls while it is built, deleted before the event loop runs again.
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
+    std::unique_ptr<FileSystemView> first(new FileSystemView);
+    first.reset();
+    QCoreApplication::processEvents();
+
+    // A favorite of its own: a listing once given up is not waited for again.
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share/inner"))}));
+    QElapsedTimer clock;
+    clock.start();
+    const FileSystemView second;
+    const qint64 ms = clock.elapsed();
+    qInfo("the second panel waited %lld ms for its stalled favorite", ms);
+    QVERIFY2(ms >= patienceMs, qPrintable(QString::number(ms)));
+    QVERIFY(share.fs.answer());
 }
 
 void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
