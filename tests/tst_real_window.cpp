@@ -4,6 +4,7 @@
 // the offscreen platform never delivers. Skipped, with the reason, where no Xvfb can be started.
 
 #include "FileSystemView.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -185,6 +187,8 @@ private slots:
     void clickOnArrowExpandsIt();
     void returnHeldDownOpensOnce();
     void asteriskHeldDownKeepsTheWindowResponsive();
+    void keyboardOpensTheFavoriteMenu_data();
+    void keyboardOpensTheFavoriteMenu();
 };
 
 void tst_RealWindow::init()
@@ -286,6 +290,42 @@ void tst_RealWindow::asteriskHeldDownKeepsTheWindowResponsive()
     const int listed = listedDepth(loop);
     QVERIFY2(listed > depth && listed <= depth + counter.presses,
              qPrintable(QStringLiteral("%1 levels for %2 presses").arg(listed - depth).arg(counter.presses)));
+}
+
+void tst_RealWindow::keyboardOpensTheFavoriteMenu_data()
+{
+    QTest::addColumn<bool>("shifted");
+    QTest::addColumn<int>("key"); // a KeySym
+
+    QTest::newRow("Menu key") << false << int(XK_Menu);
+    QTest::newRow("Shift+F10") << true << int(XK_F10);
+}
+
+void tst_RealWindow::keyboardOpensTheFavoriteMenu()
+{
+    QFETCH(bool, shifted);
+    QFETCH(int, key);
+    TestEnvironment env;
+    const QString favorite = QDir(env.root()).filePath(QStringLiteral("Kept"));
+    QVERIFY(makeFolders(favorite, {"inner"}));
+    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText({favorite})));
+    Shown shown;
+    QVERIFY(shown.isReady());
+    FakeInput input;
+    QVERIFY(input.isValid());
+    treeOf(shown.panel)->setCurrentItem(favoritesSection(shown.panel)->child(0));
+
+    if (shifted)
+        input.key(XK_Shift_L, true);
+    input.key(KeySym(key), true);
+    input.key(KeySym(key), false);
+    if (shifted)
+        input.key(XK_Shift_L, false);
+
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("Remove from Favorites"));
+    menu->close();
 }
 
 int main(int argc, char *argv[])
