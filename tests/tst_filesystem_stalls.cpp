@@ -24,24 +24,6 @@ namespace {
 // A hang would never return; a slow machine may take far longer than the bound of ~150 ms.
 constexpr qint64 generousMs = 5000;
 
-// A share on the stalling file system below the test's root: its folder "share" holds
-// inner/deep, and the Desktop holds local/sub.
-struct Share
-{
-    explicit Share(const TestEnvironment &env)
-        : folder(QDir(env.root()).filePath(QStringLiteral("backing")))
-        , mountPoint(QDir(env.root()).filePath(QStringLiteral("mnt")))
-        , fs((makeFolders(folder, {"share/inner/deep", "loop"}), folder), mountPoint)
-    {
-    }
-
-    QString path(const QString &relative) const { return QDir(mountPoint).filePath(relative); }
-
-    const QString folder;
-    const QString mountPoint;
-    StallingFileSystem fs;
-};
-
 bool storeFavorites(const TestEnvironment &env, const QStringList &favorites)
 {
     return QDir().mkpath(QFileInfo(env.favoritesFile()).path())
@@ -109,7 +91,7 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
     }
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"local/sub"}));
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     const QString shared = share.path(QStringLiteral("share"));
@@ -130,8 +112,11 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
         waiting = favoritesSection(panel)->child(0);
         verifyComplete(panel, env.desktopPath());
     } else if (where == QLatin1String("link")) {
-        // The Desktop's own listing follows the link to tell a folder, so it is what waits.
+        // The Desktop's own folders show at once, one level ahead; only the link waits, for a
+        // listing of its own, which tells whether it leads to a folder.
         waiting = desktopSection(panel);
+        waitingChildren = QStringList({"local"});
+        QCOMPARE(childTexts(childByText(waiting, QStringLiteral("local"))), QStringList({"sub"}));
         QCOMPARE(childTexts(favoritesSection(panel)), QStringList());
         QCOMPARE(computerSection(panel)->childCount(), QDir::drives().size());
     } else {
@@ -175,7 +160,7 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
 void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
 {
     TestEnvironment env;
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
@@ -217,7 +202,7 @@ void tst_FileSystemStalls::stallRuleEndsWithTheEventThatDeletedItsPanel()
     // listings that stall in the handling of the same event.
     const qint64 patienceMs = 150;
     TestEnvironment env;
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     QVERIFY(share.fs.stall());
@@ -243,7 +228,7 @@ void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
     // Far more than one press may list: the bound is some thousands of listings.
     const qint64 maxListingsPerPress = 2000 + 11;
     TestEnvironment env;
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     // Ten links to itself in every folder: each level lists ten times the one before.

@@ -4,6 +4,7 @@
 // the offscreen platform never delivers. Skipped, with the reason, where no Xvfb can be started.
 
 #include "FileSystemView.h"
+#include "RealWindow.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -13,17 +14,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// Xlib's names of event types would hide Qt's.
-#undef KeyPress
 
 #include <memory>
 
@@ -31,77 +23,7 @@ namespace {
 
 constexpr int generousMs = 5000;
 
-// A private X server for this process, on a display number it picks itself.
-class XServer
-{
-public:
-    XServer()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) {
-            reason = QStringLiteral("Xvfb is not installed");
-            return;
-        }
-        server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1024x768x24")});
-        while (server.state() != QProcess::NotRunning && !server.canReadLine())
-            server.waitForReadyRead(generousMs);
-        const QByteArray number = server.readLine().trimmed();
-        if (number.isEmpty())
-            reason = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(server.readAllStandardError());
-        else
-            name = ':' + number;
-    }
-
-    ~XServer()
-    {
-        server.terminate();
-        if (!server.waitForFinished(generousMs))
-            server.kill();
-        server.waitForFinished();
-    }
-
-    QByteArray display() const { return name; }
-    QString unavailableReason() const { return reason; }
-
-private:
-    QProcess server;
-    QByteArray name;
-    QString reason;
-};
-
 QString skipReason;
-
-// Input made by the X server, as a user's would be.
-class FakeInput
-{
-public:
-    FakeInput() : display(XOpenDisplay(nullptr)) {}
-    ~FakeInput()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    bool isValid() const { return display; }
-
-    void key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
-        XFlush(display);
-    }
-
-    void click(const QPoint &global)
-    {
-        XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
-    }
-
-private:
-    Display *display;
-};
 
 int listedDepth(const QTreeWidgetItem *item)
 {
@@ -110,27 +32,6 @@ int listedDepth(const QTreeWidgetItem *item)
         depth = qMax(depth, 1 + listedDepth(item->child(i)));
     return depth;
 }
-
-// Notes the longest time the event loop did not come round to a 10 ms timer.
-class LoopWatch
-{
-public:
-    LoopWatch()
-    {
-        clock.start();
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longest = qMax(longest, clock.restart());
-        });
-        timer.start();
-    }
-    qint64 longestGapMs() const { return qMax(longest, clock.elapsed()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
 
 // Counts the key presses that reach an object, and those of them that repeat a held key.
 class RepeatCounter : public QObject
@@ -331,15 +232,7 @@ void tst_RealWindow::keyboardOpensTheFavoriteMenu()
 int main(int argc, char *argv[])
 {
     const XServer server;
-    if (server.display().isEmpty()) {
-        skipReason = QStringLiteral("no X server could be started: ") + server.unavailableReason();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        qputenv("DISPLAY", server.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // The panel draws without OpenGL, which would only load the system's drivers.
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    }
+    skipReason = useDisplayOf(server);
     QApplication app(argc, argv);
     tst_RealWindow test;
     return QTest::qExec(&test, argc, argv);
