@@ -42,6 +42,8 @@ public:
 
     // The folder shown; empty while the drives overview is shown.
     QString currentPath() const;
+    // Whether the folder asked for last is still being read; sglContentsReady() follows.
+    bool isLoading() const { return reading != nullptr; }
     QAction *addFavoritesAction() const { return actionAddFavorites; }
     QAction *upAction() const { return actionUp; }
     // Tells how many favorites the panel lists, for the hint shown when Favorites is pressed.

@@ -152,16 +152,16 @@ void tst_DemoStalls::windowAnswersWhileTheShareHangs()
         const auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("mainToolBar"));
         input.click(globalCentre(toolBar->widgetForAction(window.fileView()->upAction())));
     }
-    // A key's effect: the panel goes, and with it the tree that took the pointer's press.
-    QTRY_VERIFY_WITH_TIMEOUT(window.statusBar()->currentMessage().startsWith(QStringLiteral("Opening")),
-                             generousMs);
+    // A key's effect, after the action's: the panel goes, and with it the tree.
     pressKey(&input, XK_F9);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.panelAction()->isChecked(), generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.panelAction()->isChecked(), stallMs + generousMs);
     const qint64 longestMs = watch.longestGapMs();
     qInfo("%s: the window left input unanswered for at most %lld ms while the share hung",
           qPrintable(action), longestMs);
     QVERIFY2(longestMs < answerBoundMs, qPrintable(QString::number(longestMs)));
     QVERIFY(!tree->isVisible());
+    // The action was taken: the file list waits for the folder.
+    QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Opening")));
 
     QVERIFY(share.fs.answer());
     QTRY_COMPARE(window.fileView()->currentPath(), openedFolder);

@@ -66,6 +66,7 @@ class tst_FileSystemStalls : public QObject
 private slots:
     void stalledShareNeverHoldsTheHost_data();
     void stalledShareNeverHoldsTheHost();
+    void hostShowsAndQuitsWhileStalled_data();
     void hostShowsAndQuitsWhileStalled();
     void stallRuleEndsWithTheEventThatDeletedItsPanel();
     void asteriskWorkIsBoundedPerPress();
@@ -157,8 +158,17 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
     }
 }
 
+void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled_data()
+{
+    QTest::addColumn<bool>("startOnShare"); // the demo's file list starts in the stalled folder
+
+    QTest::newRow("a stalled favorite") << false;
+    QTest::newRow("the file list on the stalled share") << true;
+}
+
 void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
 {
+    QFETCH(bool, startOnShare);
     TestEnvironment env;
     StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
@@ -167,7 +177,7 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     QVERIFY(share.fs.stall());
 
     // The demo host shows its window, saves a picture of it once it has settled, and quits,
-    // while the share still holds the listing that its panel started.
+    // while the share still holds the listings that its panel and its file list started.
     const QString shot = QDir(env.root()).filePath(QStringLiteral("shot.png"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -179,7 +189,10 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     demo.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    demo.start(QStringLiteral(DEMO_BINARY), {QStringLiteral("--screenshot"), shot});
+    QStringList arguments({QStringLiteral("--screenshot"), shot});
+    if (startOnShare)
+        arguments.append(share.path(QStringLiteral("share/inner")));
+    demo.start(QStringLiteral(DEMO_BINARY), arguments);
     QVERIFY(demo.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shot).size() > 0 || demo.state() == QProcess::NotRunning, int(generousMs));
     const qint64 shownMs = clock.elapsed();
@@ -187,8 +200,7 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     // request is answered, so the process ends only then; its own exit must be done before.
     QTRY_VERIFY_WITH_TIMEOUT(hasExited(demo), int(generousMs));
     const qint64 quitMs = clock.elapsed();
-    qInfo("with a stalled favorite the demo host showed its window within %lld ms and had quit after %lld ms",
-          shownMs, quitMs);
+    qInfo("the demo host showed its window within %lld ms and had quit after %lld ms", shownMs, quitMs);
     QVERIFY(share.fs.answer());
     QVERIFY(demo.waitForFinished(int(generousMs)));
     QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
