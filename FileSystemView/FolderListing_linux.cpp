@@ -98,14 +98,16 @@ bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *n
     const QByteArray nativePrefix = nativeFolder.endsWith('/') ? nativeFolder : nativeFolder + '/';
     while (const dirent *entry = ::readdir(dir)) {
         ListingProgress::step();
+        if (entry->d_name[0] == '.')
+            continue;
+        // The entry's type first: most entries are files, which it drops without their names.
+        const bool isLinkApart = links && isLink(nativePrefix, *entry);
+        if (!isLinkApart && !isDirectory(nativePrefix, *entry))
+            continue;
         // Only a view of the bytes, whatever their encoding.
         const QLatin1String name(entry->d_name);
-        if (entry->d_name[0] == '.' || hasShortcutSuffix(name))
-            continue;
-        if (links && isLink(nativePrefix, *entry))
-            links->emplace_back(name.data(), name.size());
-        else if (isDirectory(nativePrefix, *entry))
-            names->emplace_back(name.data(), name.size());
+        if (!hasShortcutSuffix(name))
+            (isLinkApart ? links : names)->emplace_back(name.data(), name.size());
     }
     ::closedir(dir);
     return true;
