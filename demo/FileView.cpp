@@ -26,10 +26,11 @@ namespace {
 const QLatin1String favoritesLabel("Favorites");
 const QLatin1String computerLabel("This Computer");
 
-// A local folder is read within this, and so shown at once, as the user expects; one that takes
-// longer is shown when it comes. Short enough that the panel's own wait and this one together
-// keep the window answering within a quarter of a second when a share stops answering.
-constexpr int readPatienceMs = 60;
+// A local folder is mostly read within this, and so shown at once, as the user expects; one that
+// takes longer is shown when it comes. Short, since the panel may have waited its own 150 ms for
+// the same share in the handling of the same press: together they stay well within a quarter of
+// a second.
+constexpr int readPatienceMs = 25;
 
 // The Name column never gets narrower than this many average characters.
 constexpr int kLeastNameChars = 24;
