@@ -21,6 +21,13 @@ QAction *addAction(QMenu *menu, const char *text)
     return menu->addAction(QCoreApplication::translate(textContext, text));
 }
 
+// Asks for the context menu as the Menu key does; outside Windows Qt makes a context menu
+// event of the Menu key alone.
+bool isMenuKey(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+}
+
 } // namespace
 
 FavoritesEditing::FavoritesEditing(QTreeWidget *tree, QTreeWidgetItem *section)
@@ -53,6 +60,10 @@ bool FavoritesEditing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         const auto *key = static_cast<const QKeyEvent *>(event);
+        if (watched == tree && isMenuKey(*key)) {
+            const QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint(), key->modifiers());
+            return event->type() == QEvent::KeyPress && openMenu(request, tree);
+        }
         if (watched != tree || !isRemoveKey(*key))
             break;
         // Claimed at the override as well, so that no shortcut of the host's takes the key.

@@ -18,7 +18,8 @@ QT_END_NAMESPACE
 /*
     What the user does to the favorites themselves: the context menu of a favorite, with
     "Remove from Favorites", "Move Up" and "Move Down", and the Delete key on the current
-    favorite. Only the favorites, the section's own children, have them; every other item is
+    favorite. The keyboard opens the menu for the current favorite with the Menu key or
+    Shift+F10. Only the favorites, the section's own children, have them; every other item is
     left to Qt, as are presses, which still emit before a menu opens. Owned by the tree and
     installed on it and on its viewport as an event filter.
 

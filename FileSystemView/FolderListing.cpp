@@ -7,10 +7,10 @@
 
 namespace {
 
-bool isListedFolder(const QFileInfo &entry)
+// The rule's tests on the name alone. They come first: they need no look at the disk, and spare
+// following a shortcut, whose suffix drops it whatever it leads to.
+bool hasListedName(const QFileInfo &entry)
 {
-    if (!entry.isDir())
-        return false;
     const QString name = entry.fileName();
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -38,14 +38,18 @@ QString folderToRead(const QString &path)
     return path;
 }
 
-QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder)
+QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder, QVector<ListedFolder> *links)
 {
     QVector<ListedFolder> listed;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::NoFilter, QDir::NoSort);
     ListingProgress::step();
     for (const QFileInfo &entry : entries) {
         ListingProgress::step();
-        if (isListedFolder(entry))
+        if (!hasListedName(entry))
+            continue;
+        if (links && entry.isSymLink())
+            links->append({entry.fileName(), entry.absoluteFilePath()});
+        else if (entry.isDir())
             listed.append({entry.fileName(), entry.absoluteFilePath()});
     }
     if (isFolder)
@@ -56,9 +60,9 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder)
 #ifndef Q_OS_LINUX
 // FolderListing_linux.cpp has a reader of its own (Linux has neither shortcuts nor drives);
 // elsewhere QDir's listing is the fastest.
-QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder)
+QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder, QVector<ListedFolder> *links)
 {
-    return subfoldersFromQDir(folderToRead(folder), isFolder);
+    return subfoldersFromQDir(folderToRead(folder), isFolder, links);
 }
 #endif
 

@@ -77,9 +77,19 @@ bool hasShortcutSuffix(QLatin1String name)
     return suffixAt > 1 && name.at(suffixAt - 1) == QLatin1Char('.') && name.endsWith(shortcutSuffix);
 }
 
+bool isLink(const QByteArray &nativePrefix, const dirent &entry)
+{
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_LNK;
+    struct stat status;
+    return ::lstat((nativePrefix + entry.d_name).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 // The subfolders' names as the file system holds them, unsorted: hidden ones ("." and ".."
-// among them) and shortcut suffixes left out. False if the folder cannot be read.
-bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *names)
+// among them) and shortcut suffixes left out. With links given, the symbolic links go there
+// unfollowed instead. False if the folder cannot be read.
+bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *names,
+                     std::vector<std::string> *links)
 {
     DIR *dir = ::opendir(nativeFolder.constData());
     if (!dir)
@@ -88,12 +98,16 @@ bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *n
     const QByteArray nativePrefix = nativeFolder.endsWith('/') ? nativeFolder : nativeFolder + '/';
     while (const dirent *entry = ::readdir(dir)) {
         ListingProgress::step();
-        if (entry->d_name[0] == '.' || !isDirectory(nativePrefix, *entry))
+        if (entry->d_name[0] == '.')
+            continue;
+        // The entry's type first: most entries are files, which it drops without their names.
+        const bool isLinkApart = links && isLink(nativePrefix, *entry);
+        if (!isLinkApart && !isDirectory(nativePrefix, *entry))
             continue;
         // Only a view of the bytes, whatever their encoding.
         const QLatin1String name(entry->d_name);
         if (!hasShortcutSuffix(name))
-            names->emplace_back(name.data(), name.size());
+            (isLinkApart ? links : names)->emplace_back(name.data(), name.size());
     }
     ::closedir(dir);
     return true;
@@ -218,29 +232,39 @@ bool listDecodedFolders(const QString &prefix, const NameCodec &codec,
     return true;
 }
 
+// The names sorted and decoded as QDir gives them; false when only QDir can tell their order.
+bool listNames(const QString &prefix, const NameCodec &codec, std::vector<std::string> *names,
+               QVector<ListedFolder> *folders)
+{
+    return std::all_of(names->cbegin(), names->cend(), isAscii) ? listAsciiFolders(prefix, names, folders)
+                                                                : listDecodedFolders(prefix, codec, *names, folders);
+}
+
 } // namespace
 
 namespace FolderListing {
 
-QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder)
+QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder, QVector<ListedFolder> *links)
 {
     const NameCodec *codec = utf8NameCodec();
     QByteArray nativeFolder;
     const QString prefix = cleanAbsolutePrefix(folder, &nativeFolder);
     if (!codec || prefix.isEmpty())
-        return subfoldersFromQDir(folder, isFolder);
+        return subfoldersFromQDir(folder, isFolder, links);
 
     std::vector<std::string> names;
-    const bool read = readFolderNames(nativeFolder, &names);
+    std::vector<std::string> linkNames;
+    const bool read = readFolderNames(nativeFolder, &names, links ? &linkNames : nullptr);
     if (isFolder)
         *isFolder = read || QFileInfo(folder).isDir();
     if (!read)
         return {};
     QVector<ListedFolder> folders;
-    const bool listed = std::all_of(names.cbegin(), names.cend(), isAscii)
-        ? listAsciiFolders(prefix, &names, &folders)
-        : listDecodedFolders(prefix, *codec, names, &folders);
-    return listed ? folders : subfoldersFromQDir(folder, isFolder);
+    if (listNames(prefix, *codec, &names, &folders) && (!links || listNames(prefix, *codec, &linkNames, links)))
+        return folders;
+    if (links)
+        links->clear();
+    return subfoldersFromQDir(folder, isFolder, links);
 }
 
 } // namespace FolderListing

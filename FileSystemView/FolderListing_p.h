@@ -26,10 +26,14 @@ QString folderToRead(const QString &path);
 // are directories other than "." and ".." and whose suffix is not "lnk", in the listing's
 // order. Empty when the folder is missing or unreadable. isFolder, when given, tells whether the
 // folder is a folder at all (an unreadable one still is); only an empty listing costs a look more.
-QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder = nullptr);
+// links, when given, gets the symbolic links that the rule's name tests leave, in the listing's
+// order, unfollowed: a link to a share that stopped answering then holds no listing but its own.
+QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder = nullptr,
+                                 QVector<ListedFolder> *links = nullptr);
 
 // The same, always read through QDir: the reference that subfolders() must equal.
-QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder = nullptr);
+QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder = nullptr,
+                                         QVector<ListedFolder> *links = nullptr);
 
 } // namespace FolderListing
 

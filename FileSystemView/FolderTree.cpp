@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 using FolderListing::ListedFolder;
 using ListingWorkers::ListingPtr;
@@ -75,6 +77,26 @@ QList<QTreeWidgetItem *> folderItems(const QVector<ListedFolder> &folders)
         items.append(item);
     }
     return items;
+}
+
+// The listing's order: by name, case aside, as QDir sorts with QDir::IgnoreCase.
+bool listedBefore(const ListedFolder &a, const ListedFolder &b)
+{
+    return a.name.toLower() < b.name.toLower();
+}
+
+ListedFolder listedAt(const QTreeWidgetItem *item)
+{
+    return {item->text(0), item->toolTip(0)};
+}
+
+QTreeWidgetItem *childAt(const QTreeWidgetItem *item, const QString &path)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (item->child(i)->toolTip(0) == path)
+            return item->child(i);
+    }
+    return nullptr;
 }
 
 bool showsListing(const QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
@@ -246,6 +268,9 @@ public:
     void listEach(const QVector<QTreeWidgetItem *> &items,
                   const std::function<void(QTreeWidgetItem *)> &listed = {});
     void setListedHook(const ListedHook &hook) { listedHook = hook; }
+    // Lists item's own folder with its links apart: its plain folders show at once, and each
+    // link that leads to a folder shows once its own listing comes.
+    void listWithLinksApart(QTreeWidgetItem *item);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -256,14 +281,25 @@ private:
         ListingPtr listing;
         QVector<QTreeWidgetItem *> items; // compared only, never followed: they may be gone
     };
+    // A link below parent whose listing, which tells whether it leads to a folder, came late.
+    struct LateLink
+    {
+        ListingPtr listing;
+        ItemGuard parent;
+        ListedFolder link;
+    };
 
     explicit TreeListings(QTreeWidget *tree);
+    bool waitFor(const ListingPtr &listing);
+    QVector<ListedFolder> withLinks(QTreeWidgetItem *item, const ListingPtr &listing);
     void applyLateListings();
+    void applyLateLinks();
     void appendWaiting(QTreeWidgetItem *item, const QHash<QString, Late> &arrived,
                        QVector<QTreeWidgetItem *> *waiting) const;
 
     QTreeWidget *tree;
     QHash<QString, Late> late;
+    QVector<LateLink> lateLinks;
     ListedHook listedHook;
 };
 
@@ -300,24 +336,64 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
         return true;
     }
     const auto waiting = late.find(listing->path);
-    if (ListingWorkers::wait(listing, patience())) {
-        *folders = listing->folders();
+    if (waitFor(listing)) {
+        *folders = withLinks(item, listing);
         if (waiting != late.end())
             waiting->items.removeOne(item);
         if (listedHook)
             listedHook(item, listing->isFolder());
         return true;
     }
-    if (!stalledInThisEvent) {
-        stalledInThisEvent = true;
-        // Runs once the event loop takes over again, when the handling of this event is done.
-        QTimer::singleShot(0, this, [] { stalledInThisEvent = false; });
-    }
     Late &entry = waiting != late.end() ? *waiting : late[listing->path];
     entry.listing = listing;
     if (!entry.items.contains(item))
         entry.items.append(item);
     return false;
+}
+
+// Waits for listing within patience(); a listing given up makes the further ones of this event
+// wait less.
+bool TreeListings::waitFor(const ListingPtr &listing)
+{
+    if (ListingWorkers::wait(listing, patience()))
+        return true;
+    if (!stalledInThisEvent) {
+        stalledInThisEvent = true;
+        // Runs once the event loop takes over again, when the handling of this event is done.
+        // Bound to the application, not to this tree, which the same handling may delete.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { stalledInThisEvent = false; });
+    }
+    return false;
+}
+
+// The folders of item's listing, and those of its links apart that lead to folders, side by
+// side, in the listing's order; a link whose own listing does not come in time is shown below
+// item once it comes.
+QVector<ListedFolder> TreeListings::withLinks(QTreeWidgetItem *item, const ListingPtr &listing)
+{
+    QVector<ListedFolder> folders = listing->folders();
+    const QVector<ListedFolder> &links = listing->links();
+    if (links.isEmpty())
+        return folders;
+    std::vector<ListingPtr> resolving;
+    resolving.reserve(links.size());
+    for (const ListedFolder &link : links)
+        resolving.push_back(ListingWorkers::start(link.path));
+    for (int i = 0; i < links.size(); ++i) {
+        if (!waitFor(resolving.at(i)))
+            lateLinks.append({resolving.at(i), ItemGuard(item), links.at(i)});
+        else if (resolving.at(i)->isFolder())
+            folders.append(links.at(i));
+    }
+    std::stable_sort(folders.begin(), folders.end(), listedBefore);
+    return folders;
+}
+
+void TreeListings::listWithLinksApart(QTreeWidgetItem *item)
+{
+    QVector<ListedFolder> folders;
+    if (take(item, ListingWorkers::start(item->toolTip(0), true), &folders))
+        showListing(item, folders);
 }
 
 void TreeListings::refreshBelowChildren(QTreeWidgetItem *item)
@@ -365,6 +441,7 @@ void TreeListings::customEvent(QEvent *event)
 void TreeListings::applyLateListings()
 {
     ListingWorkers::acknowledge(this);
+    applyLateLinks();
     QHash<QString, Late> arrived;
     for (auto entry = late.begin(); entry != late.end();) {
         if (entry->listing->isDone()) {
@@ -383,9 +460,35 @@ void TreeListings::applyLateListings()
         const ListingPtr listing = arrived.value(item->toolTip(0)).listing;
         if (listedHook)
             listedHook(item, listing->isFolder());
-        showListing(item, listing->folders());
+        showListing(item, withLinks(item, listing));
         if (item->childCount() > 0 && item->isExpanded())
             refreshBelowChildren(item);
+    }
+}
+
+// Each link that has come and leads to a folder gets its item, in the listing's order, and
+// when its parent is expanded, the level below it, which its listing holds.
+void TreeListings::applyLateLinks()
+{
+    for (int i = 0; i < lateLinks.size();) {
+        if (!lateLinks.at(i).listing->isDone()) {
+            ++i;
+            continue;
+        }
+        const LateLink arrived = lateLinks.takeAt(i);
+        QTreeWidgetItem *parent = arrived.parent.item();
+        if (!parent || !arrived.listing->isFolder() || childAt(parent, arrived.link.path))
+            continue;
+        int index = 0;
+        while (index < parent->childCount() && !listedBefore(arrived.link, listedAt(parent->child(index))))
+            ++index;
+        QTreeWidgetItem *child = folderItems({arrived.link}).constFirst();
+        parent->insertChild(index, child);
+        if (!parent->isExpanded())
+            continue;
+        if (listedHook)
+            listedHook(child, true);
+        showListing(child, arrived.listing->folders());
     }
 }
 
@@ -497,7 +600,9 @@ void FileSystemView::InitDesktopItem()
     if (desktopPath.isEmpty())
         return;
 
-    AddChildItem(desktopPath, desktopItem);
+    // As AddChildItem, but a link on the Desktop to a share that stopped answering holds only
+    // itself, never the Desktop's own folders.
+    TreeListings::of(ui->treeWidget)->listWithLinksApart(desktopItem);
     desktopItem->setExpanded(true);
     // The tree's itemExpanded is not connected yet, and the desktop was listed just now: only
     // the level below its folders is still to be listed.

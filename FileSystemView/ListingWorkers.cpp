@@ -38,13 +38,19 @@ struct Pool
     qint64 nowMs() const { return clock.elapsed(); }
     void watch(qint64 now);
     void spawn();
-    void finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders, bool isFolder);
+    void finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders,
+                QVector<FolderListing::ListedFolder> links, bool isFolder);
+    QHash<QString, ListingPtr> &outstandingOf(bool linksApart)
+    {
+        return linksApart ? outstandingLinksApart : outstanding;
+    }
 
     std::mutex mutex;
     std::condition_variable queued;
     std::condition_variable finished;
     std::deque<ListingPtr> queue;
     QHash<QString, ListingPtr> outstanding;
+    QHash<QString, ListingPtr> outstandingLinksApart;
     std::vector<ListingPtr> running;
     QVector<QObject *> receivers;
     QVector<QObject *> notified;
@@ -119,11 +125,13 @@ void work(const std::shared_ptr<Pool> pool)
 
         ListingProgress::steps = &listing->steps;
         bool isFolder = false;
-        QVector<FolderListing::ListedFolder> folders = FolderListing::subfolders(listing->path, &isFolder);
+        QVector<FolderListing::ListedFolder> links;
+        QVector<FolderListing::ListedFolder> folders =
+            FolderListing::subfolders(listing->path, &isFolder, listing->linksApart ? &links : nullptr);
         ListingProgress::steps = nullptr;
 
         lock.lock();
-        pool->finish(listing, std::move(folders), isFolder);
+        pool->finish(listing, std::move(folders), std::move(links), isFolder);
     }
 }
 
@@ -153,16 +161,19 @@ void Pool::spawn()
     std::thread(work, sharedPool()).detach();
 }
 
-void Pool::finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders, bool isFolder)
+void Pool::finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders,
+                  QVector<FolderListing::ListedFolder> links, bool isFolder)
 {
     listing->found = std::move(folders);
+    listing->foundLinks = std::move(links);
     listing->folder = isFolder;
     listing->done.store(true, std::memory_order_release);
     listing->running = false;
     running.erase(std::find(running.begin(), running.end(), listing));
-    const auto entry = outstanding.constFind(listing->path);
-    if (entry != outstanding.cend() && *entry == listing)
-        outstanding.erase(entry);
+    QHash<QString, ListingPtr> &listings = outstandingOf(listing->linksApart);
+    const auto entry = listings.constFind(listing->path);
+    if (entry != listings.cend() && *entry == listing)
+        listings.erase(entry);
     movedAtMs = nowMs();
     if (awaited == listing.get())
         finished.notify_one();
@@ -178,16 +189,17 @@ void Pool::finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder
 
 } // namespace
 
-ListingPtr start(const QString &folder)
+ListingPtr start(const QString &folder, bool linksApart)
 {
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
-    if (const ListingPtr outstanding = pool->outstanding.value(folder))
-        return outstanding;
+    QHash<QString, ListingPtr> &outstanding = pool->outstandingOf(linksApart);
+    if (const ListingPtr listing = outstanding.value(folder))
+        return listing;
     ++pool->started;
-    auto listing = std::make_shared<Listing>(folder);
+    auto listing = std::make_shared<Listing>(folder, linksApart);
     listing->queuedAtMs = pool->nowMs();
-    pool->outstanding.insert(folder, listing);
+    outstanding.insert(folder, listing);
     pool->queue.push_back(listing);
     pool->queuedCount.store(int(pool->queue.size()), std::memory_order_relaxed);
     // A spinning worker takes the listing without being woken.

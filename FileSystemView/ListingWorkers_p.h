@@ -29,16 +29,20 @@ namespace ListingWorkers {
 // One folder's subfolders, read by a worker.
 struct Listing
 {
-    explicit Listing(const QString &folder) : path(folder) {}
+    Listing(const QString &folder, bool linksApart) : path(folder), linksApart(linksApart) {}
 
     bool isDone() const { return done.load(std::memory_order_acquire); }
     // Complete once isDone().
     const QVector<FolderListing::ListedFolder> &folders() const { return found; }
+    // The symbolic links, unfollowed, of a listing started with its links apart; complete once isDone().
+    const QVector<FolderListing::ListedFolder> &links() const { return foundLinks; }
     // Whether the path is a folder at all; complete once isDone().
     bool isFolder() const { return folder; }
 
     const QString path;
+    const bool linksApart;
     QVector<FolderListing::ListedFolder> found;
+    QVector<FolderListing::ListedFolder> foundLinks;
     bool folder = false;
     std::atomic<bool> done{false};
     // Counted by the worker as it reads (ListingProgress).
@@ -55,8 +59,9 @@ struct Listing
 using ListingPtr = std::shared_ptr<Listing>;
 
 // Starts reading folder's subfolders on a worker; the listing of folder that is still
-// outstanding, when there is one, instead of a second one.
-ListingPtr start(const QString &folder);
+// outstanding, when there is one, instead of a second one. With linksApart, its symbolic
+// links are not followed but given apart (FolderListing::subfolders()).
+ListingPtr start(const QString &folder, bool linksApart = false);
 
 // Waits until listing is done, for as long as it goes on stepping, but no longer than
 // patienceMs after its last step. True when it is done. A listing once waited for in vain

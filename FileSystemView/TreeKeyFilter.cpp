@@ -53,9 +53,15 @@ TreeKeyFilter::TreeKeyFilter(QTreeWidget *tree)
 
 bool TreeKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != tree || event->type() != QEvent::KeyPress)
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched != tree || !isKey)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<const QKeyEvent *>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        if (key->key() == Qt::Key_Asterisk)
+            asteriskReleasedAt = key->timestamp();
+        return false;
+    }
     if (isOpenKey(*key)) {
         openCurrentItem(*key);
         // Qt's handling goes on: the tree still emits activated() for hosts that use it.
@@ -64,7 +70,13 @@ bool TreeKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != Qt::Key_Asterisk)
         return false;
     // A held key expands once; Qt's own handling must not see the repeats either.
-    return key->isAutoRepeat() || expandListedBranch();
+    return isAsteriskRepeat(*key) || expandListedBranch();
+}
+
+bool TreeKeyFilter::isAsteriskRepeat(const QKeyEvent &key) const
+{
+    // Events made without a time (as Qt Test's are) carry 0, which tells nothing.
+    return key.isAutoRepeat() || (key.timestamp() != 0 && key.timestamp() == asteriskReleasedAt);
 }
 
 void TreeKeyFilter::openCurrentItem(const QKeyEvent &key)

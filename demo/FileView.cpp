@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileView.h"
 
+#include "FolderModel.h"
+#include "FolderReading.h"
+
 #include <QAction>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -24,7 +26,11 @@ namespace {
 const QLatin1String favoritesLabel("Favorites");
 const QLatin1String computerLabel("This Computer");
 
-enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn };
+// A local folder is mostly read within this, and so shown at once, as the user expects; one that
+// takes longer is shown when it comes. Short, since the panel may have waited its own 150 ms for
+// the same share in the handling of the same press: together they stay well within a quarter of
+// a second.
+constexpr int readPatienceMs = 25;
 
 // The Name column never gets narrower than this many average characters.
 constexpr int kLeastNameChars = 24;
@@ -61,11 +67,10 @@ QString cleanFolderPath(const QString &path)
 
 FileView::FileView(QWidget *parent)
     : QWidget(parent)
-    , model(nullptr)
+    , model(new FolderModel(this))
     , view(new QTreeView(this))
     , pathBar(new QLineEdit(this))
 {
-    InitModel();
     InitActions();
     InitView();
     connect(pathBar, &QLineEdit::returnPressed, this, &FileView::slotPathEntered);
@@ -73,38 +78,12 @@ FileView::FileView(QWidget *parent)
 
 FileView::~FileView()
 {
-    // The models' gatherer threads use iconProvider: end them before the provider goes. A
-    // model given up just now may still wait for its deletion.
-    qDeleteAll(findChildren<QFileSystemModel *>(QString(), Qt::FindDirectChildrenOnly));
+    ForgetReading();
 }
 
 QString FileView::currentPath() const
 {
     return shownPath;
-}
-
-void FileView::InitModel()
-{
-    model = new QFileSystemModel(this);
-    model->setIconProvider(&iconProvider);
-    connect(model, &QFileSystemModel::directoryLoaded, this, &FileView::slotDirectoryLoaded);
-}
-
-// QFileSystemModel keeps what it has read, and stops watching a folder that is deleted: a
-// folder made again under the same path would go on showing what is left of the old
-// listing. A new model reads anew whatever it is asked to show.
-void FileView::RenewModel()
-{
-    QFileSystemModel *oldModel = model;
-    QItemSelectionModel *oldSelection = view->selectionModel();
-    const QByteArray headerState = view->header()->saveState();
-    InitModel();
-    view->setModel(model);
-    view->header()->restoreState(headerState);
-    FitNameColumn();
-    // Not at once: this may run inside a signal of the view about the old model's rows.
-    oldSelection->deleteLater();
-    oldModel->deleteLater();
 }
 
 void FileView::InitActions()
@@ -141,10 +120,10 @@ void FileView::InitView()
     view->setAlternatingRowColors(true);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSortingEnabled(true);
-    view->sortByColumn(NameColumn, Qt::AscendingOrder);
+    view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->header()->setStretchLastSection(false);
-    view->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
     SizeColumnsToTheirTexts();
     view->viewport()->installEventFilter(this);
     connect(view, &QTreeView::activated, this, &FileView::slotActivated);
@@ -164,9 +143,9 @@ void FileView::SizeColumnsToTheirTexts()
     const QFontMetrics metrics = view->fontMetrics();
     const QDateTime sampleDate(QDate(2000, 12, 28), QTime(22, 59));
     const auto width = [&metrics](const QString &sample) { return metrics.horizontalAdvance(sample) + 24; };
-    view->setColumnWidth(SizeColumn, width(QLocale::system().formattedDataSize(999 * 1024 + 1000)));
-    view->setColumnWidth(TypeColumn, width(QStringLiteral("MMMMM MMMM")));
-    view->setColumnWidth(DateColumn, width(QLocale::system().toString(sampleDate, QLocale::ShortFormat)));
+    view->setColumnWidth(FolderModel::SizeColumn, width(QLocale::system().formattedDataSize(999 * 1024 + 1000)));
+    view->setColumnWidth(FolderModel::TypeColumn, width(QStringLiteral("MMMMM MMMM")));
+    view->setColumnWidth(FolderModel::DateColumn, width(QLocale::system().toString(sampleDate, QLocale::ShortFormat)));
 }
 
 // The Name column takes what the other columns leave, but never less than room for a long name:
@@ -176,14 +155,14 @@ void FileView::FitNameColumn()
 {
     QHeaderView *header = view->header();
     int others = 0;
-    for (int column = SizeColumn; column <= DateColumn; ++column)
+    for (int column = FolderModel::SizeColumn; column <= FolderModel::DateColumn; ++column)
         others += header->sectionSize(column);
     const int least = view->fontMetrics().averageCharWidth() * kLeastNameChars + view->iconSize().width();
     if (view->viewport()->width() - others >= least) {
-        header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+        header->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
     } else {
-        header->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
-        header->resizeSection(NameColumn, least);
+        header->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Interactive);
+        header->resizeSection(FolderModel::NameColumn, least);
     }
 }
 
@@ -218,18 +197,51 @@ QString FileView::FavoritesHint() const
 
 void FileView::ShowFolder(const QString &path)
 {
-    if (!QFileInfo(path).isDir()) {
-        RejectPath(path);
+    ForgetReading();
+    reading = FolderReading::start(path, this);
+    if (reading->waitFor(readPatienceMs))
+        ShowReadFolder();
+    else
+        emit sglStatusMessage(tr("Opening \"%1\"\u2026").arg(QDir::toNativeSeparators(path)));
+}
+
+void FileView::customEvent(QEvent *event)
+{
+    if (event->type() != FolderReading::readEvent()) {
+        QWidget::customEvent(event);
         return;
     }
-    shownPath = cleanFolderPath(path);
-    RenewModel();
-    view->setRootIndex(model->setRootPath(shownPath));
+    if (reading && reading->isDone())
+        ShowReadFolder();
+}
+
+void FileView::ShowReadFolder()
+{
+    const std::shared_ptr<FolderReading> read = std::move(reading);
+    reading.reset();
+    read->forget();
+    const FolderContents &contents = read->contents();
+    if (!contents.isFolder) {
+        RejectPath(read->path);
+        return;
+    }
+    shownPath = cleanFolderPath(read->path);
+    shownReadable = contents.isReadable;
+    model->setEntries(contents.entries);
     view->scrollToTop();
     actionAddFavorites->setEnabled(true);
     actionUp->setEnabled(!QDir(shownPath).isRoot());
     const QString name = QFileInfo(shownPath).fileName();
     ShowLocation(displayedPath(shownPath), name.isEmpty() ? shownPath : name);
+    emit sglContentsReady();
+}
+
+// Only the folder asked for last is shown.
+void FileView::ForgetReading()
+{
+    if (reading)
+        reading->forget();
+    reading.reset();
 }
 
 void FileView::RejectPath(const QString &path)
@@ -240,13 +252,12 @@ void FileView::RejectPath(const QString &path)
 
 void FileView::ShowComputer()
 {
+    ForgetReading();
     shownPath.clear();
-    RenewModel();
-    view->setRootIndex(model->setRootPath(QString()));
+    model->setDrives(QDir::drives());
     actionAddFavorites->setEnabled(false);
     actionUp->setEnabled(false);
     ShowLocation(tr("This Computer"), tr("This Computer"));
-    // The drive list is known at once; no listing follows.
     emit sglContentsReady();
 }
 
@@ -259,26 +270,17 @@ void FileView::ShowLocation(const QString &text, const QString &title)
 
 void FileView::ReportContents()
 {
-    const QModelIndex root = view->rootIndex();
-    const int rows = model->rowCount(root);
+    const int rows = model->rowCount();
     int folders = 0;
     for (int row = 0; row < rows; ++row)
-        folders += model->isDir(model->index(row, NameColumn, root)) ? 1 : 0;
+        folders += model->isDir(model->index(row, FolderModel::NameColumn)) ? 1 : 0;
     if (shownPath.isEmpty())
         emit sglStatusMessage(tr("%n drive(s)", nullptr, rows));
-    else if (!QDir(shownPath).isReadable())
+    else if (!shownReadable)
         emit sglStatusMessage(tr("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(shownPath)));
     else
         emit sglStatusMessage(tr("%n folder(s)", nullptr, folders) + QStringLiteral(", ")
                               + tr("%n file(s)", nullptr, rows - folders));
-}
-
-void FileView::slotDirectoryLoaded(const QString &path)
-{
-    if (shownPath.isEmpty() || QDir::cleanPath(path) != shownPath)
-        return;
-    ReportContents();
-    emit sglContentsReady();
 }
 
 void FileView::slotActivated(const QModelIndex &index)
@@ -336,9 +338,9 @@ void FileView::slotContextMenu(const QPoint &position)
 
 void FileView::slotGoUp()
 {
-    QDir parent(shownPath);
-    if (!shownPath.isEmpty() && parent.cdUp())
-        ShowFolder(parent.path());
+    // From the path alone: QDir::cdUp() would look at the disk.
+    if (!shownPath.isEmpty() && !QDir(shownPath).isRoot())
+        ShowFolder(QFileInfo(shownPath).path());
 }
 
 void FileView::slotAddCurrentToFavorites()

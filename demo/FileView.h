@@ -2,20 +2,21 @@
 #ifndef FILEVIEW_H
 #define FILEVIEW_H
 
-#include "ItemIcons.h"
-
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 QT_BEGIN_NAMESPACE
 class QAction;
-class QFileSystemModel;
 class QLineEdit;
 class QModelIndex;
 class QTreeView;
 QT_END_NAMESPACE
+
+class FolderModel;
+class FolderReading;
 
 /*!
     The demo's file list: the files and folders of one folder, below a path bar.
@@ -26,6 +27,10 @@ QT_END_NAMESPACE
     row the context menu was opened on. Every path it emits is absolute and
     clean. The panel's section labels are no folders: "This Computer" shows
     the drives, "Favorites" leaves the view as it is.
+
+    It never reads the disk on the GUI thread: a folder is read on a thread of
+    its own, waited for briefly, and shown when it comes, so that a share that
+    stopped answering never holds the window.
 */
 class FileView : public QWidget
 {
@@ -37,6 +42,8 @@ public:
 
     // The folder shown; empty while the drives overview is shown.
     QString currentPath() const;
+    // Whether the folder asked for last is still being read; sglContentsReady() follows.
+    bool isLoading() const { return reading != nullptr; }
     QAction *addFavoritesAction() const { return actionAddFavorites; }
     QAction *upAction() const { return actionUp; }
     // Tells how many favorites the panel lists, for the hint shown when Favorites is pressed.
@@ -44,6 +51,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 signals:
     void sglAddFavoritesItem(const QString &path);
@@ -60,7 +68,6 @@ public slots:
 private slots:
     void slotActivated(const QModelIndex &index);
     void slotPathEntered();
-    void slotDirectoryLoaded(const QString &path);
     void slotContextMenu(const QPoint &position);
     void slotGoUp();
     void slotAddCurrentToFavorites();
@@ -68,27 +75,29 @@ private slots:
 private:
     void InitActions();
     void InitView();
-    void InitModel();
-    void RenewModel();
     QString ResolvedPath(const QString &text) const;
     QString FavoritesHint() const;
     void SizeColumnsToTheirTexts();
     void FitNameColumn();
     void ShowFolder(const QString &path);
+    void ShowReadFolder();
+    void ForgetReading();
     void RejectPath(const QString &path);
     void ShowComputer();
     void ShowLocation(const QString &text, const QString &title);
     void ReportContents();
 
-    QFileSystemModel *model;
+    FolderModel *model;
     QTreeView *view;
     QLineEdit *pathBar;
     QAction *actionAddFavorites;
     QAction *actionUp;
     QAction *actionOpen;
     QString shownPath;
+    bool shownReadable = false;
+    // The folder asked for last, while it is being read.
+    std::shared_ptr<FolderReading> reading;
     std::function<int()> favoritesCount;
-    ItemIconProvider iconProvider;
 };
 
 #endif // FILEVIEW_H

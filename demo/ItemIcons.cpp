@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "ItemIcons.h"
 
-#include <QFileInfo>
-
 namespace {
 
 // Where resources/fileSystem.qrc puts the icons that the panel asks its host for.
@@ -35,13 +33,4 @@ QIcon ItemIconProvider::icon(IconType type) const
     default:
         return QFileIconProvider::icon(type);
     }
-}
-
-QIcon ItemIconProvider::icon(const QFileInfo &info) const
-{
-    if (info.isRoot())
-        return diskIcon;
-    if (info.isDir())
-        return folderIcon;
-    return QFileIconProvider::icon(info);
 }

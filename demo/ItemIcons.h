@@ -10,15 +10,13 @@
 // "folder") from the resources that the panel reads too.
 QIcon itemIcon(const QString &kind);
 
-// Gives the file list the panel's folder and drive icons. QFileSystemModel
-// asks from its gatherer thread, so the icons are made once, up front.
+// Gives the file list the panel's folder and drive icons, made once, up front.
 class ItemIconProvider : public QFileIconProvider
 {
 public:
     ItemIconProvider();
 
     QIcon icon(IconType type) const override;
-    QIcon icon(const QFileInfo &info) const override;
 
 private:
     const QIcon folderIcon;

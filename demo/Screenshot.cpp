@@ -13,7 +13,7 @@
 
 namespace {
 
-// After the listing, a moment for the icons and sizes that the model fetches in the background.
+// After the listing, a moment for the window to settle.
 constexpr int settleMs = 300;
 // Listings of a slow folder may never finish in time; take what is there.
 constexpr int longestWaitMs = 3000;
@@ -35,5 +35,5 @@ void saveScreenshotWhenSettled(MainWindow *window, const QString &file)
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, window, [window, file] { save(window, file); });
     QObject::connect(window->fileView(), &FileView::sglContentsReady, timer, [timer] { timer->start(settleMs); });
-    timer->start(longestWaitMs);
+    timer->start(window->fileView()->isLoading() ? longestWaitMs : settleMs);
 }

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Builds the project and runs its test suite headless against Qt 5 and against Qt 6 (whose
 # build is also installed beside the Qt 5 one and shares its favorites file), then runs both
-# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the favorites
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that drive
+# threads under ThreadSanitizer, then fuzzes the favorites
 # file with each for FUZZ_SECONDS (60 by default; 0 skips the fuzzer), then cross-builds the Qt 5
 # suite for Windows and runs it under Wine. Exits non-zero on any failure or sanitizer report,
 # and prints the time each pass took. This is what CI runs.
@@ -71,6 +72,16 @@ suite build/sanitize -DFILESYSTEMVIEW_SANITIZE=ON
 passed "the sanitized Qt 5 suite"
 suite build/sanitize-qt6 -DFILESYSTEMVIEW_SANITIZE=ON -DFILESYSTEMVIEW_QT_MAJOR_VERSION=6
 passed "the sanitized Qt 6 suite"
+
+# ThreadSanitizer over the tests that drive the listing workers, the demo's readings and the
+# favorites' saves; scripts/tsan-suppressions.txt says what the uninstrumented Qt keeps from it.
+tsan_tests=(tst_filesystem_stalls tst_foldertree tst_favorites_watch tst_favorites_store tst_demo_stalls)
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILESYSTEMVIEW_SANITIZE_THREAD=ON
+cmake --build build/tsan --parallel "$jobs" --target "${tsan_tests[@]}"
+env TSAN_OPTIONS="halt_on_error=1:ignore_noninstrumented_modules=1:suppressions=$PWD/scripts/tsan-suppressions.txt" \
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" \
+    -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+passed "the ThreadSanitizer pass"
 
 if [ "$fuzz_seconds" -eq 0 ]; then
     echo "run-tests: FUZZ_SECONDS=0, the fuzzer is skipped"

@@ -6,14 +6,16 @@
 //
 // It prints "ready" once mounted, or "error: <reason>" and exits. It then reads commands on
 // its standard input, and answers each with a line: "stall" (every request from then on waits),
-// "answer" (the waiting requests and all later ones are answered), "count" (the number of
-// folders opened so far). At the end of its input it answers everything, unmounts and exits.
+// "stall <ms>" (the same, answered by itself after so many milliseconds unless told otherwise
+// meanwhile), "answer" (the waiting requests and all later ones are answered), "count" (the
+// number of folders opened so far). At the end of its input it answers everything, unmounts and exits.
 
 #define FUSE_USE_VERSION 312
 
 #include <fuse.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -33,6 +35,7 @@ std::string backing;
 std::mutex mutex;
 std::condition_variable answered;
 bool stalled = false;
+unsigned long stalls = 0; // counts every change, so that a timed stall ends only itself
 unsigned long foldersOpened = 0;
 
 void waitUntilAnswered()
@@ -109,8 +112,30 @@ void setStalled(bool stall)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         stalled = stall;
+        ++stalls;
     }
     answered.notify_all();
+}
+
+// Answers after ms, unless the stall was changed meanwhile.
+void answerAfter(long ms)
+{
+    unsigned long stall;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stall = stalls;
+    }
+    std::thread([stall, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (stalls != stall)
+                return;
+            stalled = false;
+            ++stalls;
+        }
+        answered.notify_all();
+    }).detach();
 }
 
 // Reads the commands; at their end, answers everything and stops the file system's loop.
@@ -120,6 +145,10 @@ void control(fuse *fs)
     while (std::getline(std::cin, command)) {
         if (command == "stall") {
             setStalled(true);
+            std::cout << "ok" << std::endl;
+        } else if (command.rfind("stall ", 0) == 0) {
+            setStalled(true);
+            answerAfter(std::stol(command.substr(6)));
             std::cout << "ok" << std::endl;
         } else if (command == "answer") {
             setStalled(false);

@@ -3,6 +3,7 @@
 
 #include "DemoResources.h"
 #include "FileView.h"
+#include "FolderModel.h"
 #include "MainWindow.h"
 #include "Translations.h"
 #include "Unprivileged.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,19 +99,21 @@ QString typedFromHome(const QString &path)
 #endif
 }
 
-// The rows the file list shows, as the model's fileName or filePath gives them.
-QStringList shownRows(const QTreeView *list, QString (QFileSystemModel::*text)(const QModelIndex &) const)
+// The names, or the paths, of the rows the file list shows.
+QStringList shownRows(const QTreeView *list, bool paths = false)
 {
-    const auto *model = static_cast<const QFileSystemModel *>(list->model());
+    const auto *model = static_cast<const FolderModel *>(list->model());
     QStringList rows;
-    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
-        rows << (model->*text)(model->index(row, 0, list->rootIndex()));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, FolderModel::NameColumn);
+        rows << (paths ? model->filePath(index) : index.data().toString());
+    }
     return rows;
 }
 
 QStringList shownNames(const QTreeView *list)
 {
-    return shownRows(list, &QFileSystemModel::fileName);
+    return shownRows(list);
 }
 
 QAction *menuAction(const QMenu &menu, const QString &text)
@@ -181,11 +183,11 @@ void tst_DemoInteraction::pressedFolderIsShown()
     Fixture f;
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(showWindow(f.window));
-    QCOMPARE(f.window.fileView()->currentPath(), f.env.home());
+    QTRY_COMPARE(f.window.fileView()->currentPath(), f.env.home());
 
     QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
 
-    QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
+    QTRY_COMPARE(f.window.fileView()->currentPath(), f.alphaPath());
     QCOMPARE(f.pathBar()->text(), expectedBarText(QStringLiteral("~/Desktop/Alpha"), f.alphaPath()));
     QTRY_COMPARE(shownNames(f.fileList()), QStringList{QStringLiteral("inner")});
     QTRY_COMPARE(f.window.statusBar()->currentMessage(), QStringLiteral("1 folder, 0 files"));
@@ -208,7 +210,7 @@ void tst_DemoInteraction::addShownFolderToFavorites()
     QVERIFY(f.env.isValid() && f.folders);
     QVERIFY(showWindow(f.window));
     QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
-    QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
+    QTRY_COMPARE(f.window.fileView()->currentPath(), f.alphaPath());
     QSignalSpy added(f.window.fileView(), &FileView::sglAddFavoritesItem);
     QAction *action = f.window.fileView()->addFavoritesAction();
 
@@ -281,8 +283,8 @@ void tst_DemoInteraction::pathBarOpensWhatIsTyped()
 
     enterPath(f.pathBar(), typed);
 
-    QCOMPARE(f.window.fileView()->currentPath(), expectedPath);
-    QCOMPARE(f.pathBar()->text(), shown);
+    QTRY_COMPARE(f.window.fileView()->currentPath(), expectedPath);
+    QTRY_COMPARE(f.pathBar()->text(), shown);
     QVERIFY(!QApplication::activeModalWidget());
 
     // What it adds to Favorites is the clean path of what it shows.
@@ -324,7 +326,7 @@ void tst_DemoInteraction::contextMenuAddsTheFolderUnderThePointer()
     QCOMPARE(emitted.count(), 1);
     QCOMPARE(emitted.first().first().toString(), path);
     QCOMPARE(childPaths(favoritesSection(f.panel())), QStringList{path});
-    QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
+    QTRY_COMPARE(f.window.fileView()->currentPath(), f.alphaPath());
 }
 
 void tst_DemoInteraction::sectionLabelsOpenNoFolder_data()
@@ -351,17 +353,17 @@ void tst_DemoInteraction::sectionLabelsOpenNoFolder()
     QVERIFY(!f.window.statusBar()->currentMessage().isEmpty());
     QCOMPARE(f.window.fileView()->addFavoritesAction()->isEnabled(), !showsDrives);
     if (!showsDrives) {
-        QCOMPARE(f.window.fileView()->currentPath(), f.env.home());
+        QTRY_COMPARE(f.window.fileView()->currentPath(), f.env.home());
         QCOMPARE(f.pathBar()->text(), startText);
         return;
     }
-    QCOMPARE(f.window.fileView()->currentPath(), QString());
+    QTRY_COMPARE(f.window.fileView()->currentPath(), QString());
     QCOMPARE(f.pathBar()->text(), QStringLiteral("This Computer"));
     // By path: a drive's name in the list is its volume label, as " (C:)" on Windows.
     QStringList drives;
     for (const QFileInfo &drive : QDir::drives())
         drives << drive.absoluteFilePath();
-    QTRY_COMPARE(shownRows(f.fileList(), &QFileSystemModel::filePath), drives);
+    QTRY_COMPARE(shownRows(f.fileList(), true), drives);
 }
 
 void tst_DemoInteraction::favoritesHintSaysHowToAddOne()
@@ -400,7 +402,7 @@ void tst_DemoInteraction::reopenedFolderIsReadAnew()
     // Made after the folder was made again; opening it once more shows it.
     QVERIFY(makeFile(f.alphaPath() + QStringLiteral("/new.txt")));
     QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Alpha"))));
-    QCOMPARE(f.window.fileView()->currentPath(), f.alphaPath());
+    QTRY_COMPARE(f.window.fileView()->currentPath(), f.alphaPath());
     QTRY_COMPARE(shownNames(f.fileList()), QStringList({"fresh", "new.txt"}));
     QTRY_COMPARE(f.window.statusBar()->currentMessage(), QStringLiteral("1 folder, 1 file"));
 }
@@ -421,8 +423,8 @@ void tst_DemoInteraction::unreadableFolderIsSaidSo()
 
     QVERIFY(pressItem(childByText(desktopSection(f.panel()), QStringLiteral("Beta"))));
 
-    QCOMPARE(f.window.fileView()->currentPath(), closed);
-    QCOMPARE(f.window.statusBar()->currentMessage(),
+    QTRY_COMPARE(f.window.fileView()->currentPath(), closed);
+    QTRY_COMPARE(f.window.statusBar()->currentMessage(),
              QStringLiteral("\"%1\" cannot be read.").arg(QDir::toNativeSeparators(closed)));
 }
 

@@ -24,24 +24,6 @@ namespace {
 // A hang would never return; a slow machine may take far longer than the bound of ~150 ms.
 constexpr qint64 generousMs = 5000;
 
-// A share on the stalling file system below the test's root: its folder "share" holds
-// inner/deep, and the Desktop holds local/sub.
-struct Share
-{
-    explicit Share(const TestEnvironment &env)
-        : folder(QDir(env.root()).filePath(QStringLiteral("backing")))
-        , mountPoint(QDir(env.root()).filePath(QStringLiteral("mnt")))
-        , fs((makeFolders(folder, {"share/inner/deep", "loop"}), folder), mountPoint)
-    {
-    }
-
-    QString path(const QString &relative) const { return QDir(mountPoint).filePath(relative); }
-
-    const QString folder;
-    const QString mountPoint;
-    StallingFileSystem fs;
-};
-
 bool storeFavorites(const TestEnvironment &env, const QStringList &favorites)
 {
     return QDir().mkpath(QFileInfo(env.favoritesFile()).path())
@@ -84,7 +66,9 @@ class tst_FileSystemStalls : public QObject
 private slots:
     void stalledShareNeverHoldsTheHost_data();
     void stalledShareNeverHoldsTheHost();
+    void hostShowsAndQuitsWhileStalled_data();
     void hostShowsAndQuitsWhileStalled();
+    void stallRuleEndsWithTheEventThatDeletedItsPanel();
     void asteriskWorkIsBoundedPerPress();
 };
 
@@ -108,7 +92,7 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
     }
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"local/sub"}));
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     const QString shared = share.path(QStringLiteral("share"));
@@ -129,8 +113,11 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
         waiting = favoritesSection(panel)->child(0);
         verifyComplete(panel, env.desktopPath());
     } else if (where == QLatin1String("link")) {
-        // The Desktop's own listing follows the link to tell a folder, so it is what waits.
+        // The Desktop's own folders show at once, one level ahead; only the link waits, for a
+        // listing of its own, which tells whether it leads to a folder.
         waiting = desktopSection(panel);
+        waitingChildren = QStringList({"local"});
+        QCOMPARE(childTexts(childByText(waiting, QStringLiteral("local"))), QStringList({"sub"}));
         QCOMPARE(childTexts(favoritesSection(panel)), QStringList());
         QCOMPARE(computerSection(panel)->childCount(), QDir::drives().size());
     } else {
@@ -171,17 +158,26 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
     }
 }
 
+void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled_data()
+{
+    QTest::addColumn<bool>("startOnShare"); // the demo's file list starts in the stalled folder
+
+    QTest::newRow("a stalled favorite") << false;
+    QTest::newRow("the file list on the stalled share") << true;
+}
+
 void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
 {
+    QFETCH(bool, startOnShare);
     TestEnvironment env;
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
     QVERIFY(share.fs.stall());
 
     // The demo host shows its window, saves a picture of it once it has settled, and quits,
-    // while the share still holds the listing that its panel started.
+    // while the share still holds the listings that its panel and its file list started.
     const QString shot = QDir(env.root()).filePath(QStringLiteral("shot.png"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -193,7 +189,10 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     demo.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    demo.start(QStringLiteral(DEMO_BINARY), {QStringLiteral("--screenshot"), shot});
+    QStringList arguments({QStringLiteral("--screenshot"), shot});
+    if (startOnShare)
+        arguments.append(share.path(QStringLiteral("share/inner")));
+    demo.start(QStringLiteral(DEMO_BINARY), arguments);
     QVERIFY(demo.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(shot).size() > 0 || demo.state() == QProcess::NotRunning, int(generousMs));
     const qint64 shownMs = clock.elapsed();
@@ -201,8 +200,7 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     // request is answered, so the process ends only then; its own exit must be done before.
     QTRY_VERIFY_WITH_TIMEOUT(hasExited(demo), int(generousMs));
     const qint64 quitMs = clock.elapsed();
-    qInfo("with a stalled favorite the demo host showed its window within %lld ms and had quit after %lld ms",
-          shownMs, quitMs);
+    qInfo("the demo host showed its window within %lld ms and had quit after %lld ms", shownMs, quitMs);
     QVERIFY(share.fs.answer());
     QVERIFY(demo.waitForFinished(int(generousMs)));
     QCOMPARE(demo.exitStatus(), QProcess::NormalExit);
@@ -210,12 +208,39 @@ void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled()
     QVERIFY(QFileInfo(shot).size() > 0);
 }
 
+void tst_FileSystemStalls::stallRuleEndsWithTheEventThatDeletedItsPanel()
+{
+    // The patience for a listing that stops stepping, and the shorter one for the further
+    // listings that stall in the handling of the same event.
+    const qint64 patienceMs = 150;
+    TestEnvironment env;
+    StallingShare share(env.root());
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    QVERIFY(share.fs.stall());
+    // A panel whose favorite stalls while it is built, deleted before the event loop runs again.
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
+    std::unique_ptr<FileSystemView> first(new FileSystemView);
+    first.reset();
+    QCoreApplication::processEvents();
+
+    // A favorite of its own: a listing once given up is not waited for again.
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share/inner"))}));
+    QElapsedTimer clock;
+    clock.start();
+    const FileSystemView second;
+    const qint64 ms = clock.elapsed();
+    qInfo("the second panel waited %lld ms for its stalled favorite", ms);
+    QVERIFY2(ms >= patienceMs, qPrintable(QString::number(ms)));
+    QVERIFY(share.fs.answer());
+}
+
 void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
 {
     // Far more than one press may list: the bound is some thousands of listings.
     const qint64 maxListingsPerPress = 2000 + 11;
     TestEnvironment env;
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     // Ten links to itself in every folder: each level lists ten times the one before.

@@ -214,6 +214,7 @@ private slots:
     void asteriskExpandsOnlyWhatIsListed();
     void expansionRefreshIgnores_data();
     void expansionRefreshIgnores();
+    void asteriskHeldDownExpandsOnce_data();
     void asteriskHeldDownExpandsOnce();
     void pressRefreshesThePressedItem_data();
     void pressRefreshesThePressedItem();
@@ -576,8 +577,26 @@ void tst_FolderTree::expansionRefreshIgnores()
     QCOMPARE(branchLines(&orphan), orphanBefore);
 }
 
+void tst_FolderTree::asteriskHeldDownExpandsOnce_data()
+{
+    // The key events, in order: p (a press), r (a release) or a (a press marked as a repeat), each
+    // at the time that follows it, by the events' own clock.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("levels"); // listed below A's first level afterwards
+
+    QTest::newRow("repeats marked") << QStringList({"p100", "a600", "a630", "a660", "r670"}) << 1;
+    // Qt delivers a repeat as a release and a press of their own to a client too slow to see the
+    // server send them together; both carry the time of the repeat.
+    QTest::newRow("repeats told by their time alone")
+        << QStringList({"p100", "r600", "p600", "r630", "p630", "r660", "p660", "r670"}) << 1;
+    QTest::newRow("presses at times of their own")
+        << QStringList({"p100", "r150", "p600", "r650", "p900", "r950"}) << 3;
+}
+
 void tst_FolderTree::asteriskHeldDownExpandsOnce()
 {
+    QFETCH(QStringList, events);
+    QFETCH(int, levels);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/B/C/D/E/F"}));
     FileSystemView panel;
@@ -589,14 +608,15 @@ void tst_FolderTree::asteriskHeldDownExpandsOnce()
     tree->setCurrentItem(a);
     QCOMPARE(listedDepth(a), 1);
 
-    QTest::keyPress(tree, Qt::Key_Asterisk);
-    for (int repeat = 0; repeat < 10; ++repeat) {
-        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"), true);
-        QCoreApplication::sendEvent(tree, &repeated);
+    for (const QString &event : qAsConst(events)) {
+        const QChar kind = event.at(0);
+        QKeyEvent key(kind == QLatin1Char('r') ? QEvent::KeyRelease : QEvent::KeyPress, Qt::Key_Asterisk,
+                      Qt::NoModifier, QStringLiteral("*"), kind == QLatin1Char('a'));
+        key.setTimestamp(event.mid(1).toULong());
+        QCoreApplication::sendEvent(tree, &key);
     }
-    QTest::keyRelease(tree, Qt::Key_Asterisk);
     QVERIFY(a->isExpanded());
-    QCOMPARE(listedDepth(a), 2);
+    QCOMPARE(listedDepth(a), 1 + levels);
 }
 
 void tst_FolderTree::pressRefreshesThePressedItem_data()

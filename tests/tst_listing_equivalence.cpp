@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/socket.h>
@@ -66,6 +68,22 @@ void compareListings(const QVector<ListedFolder> &actual, const QVector<ListedFo
 {
     QCOMPARE(namesOf(actual), namesOf(expected));
     QCOMPARE(pathsOf(actual), pathsOf(expected));
+}
+
+// A listing with its links apart, each link that leads to a folder put back at its place by
+// name, case aside; every link must be one.
+QVector<ListedFolder> linksPutBack(QVector<ListedFolder> folders, const QVector<ListedFolder> &links)
+{
+    for (const ListedFolder &link : links) {
+        if (!QFileInfo(link.path).isSymLink())
+            return {{QStringLiteral("not a link: ") + link.name, link.path}};
+        if (QFileInfo(link.path).isDir())
+            folders.append(link);
+    }
+    std::stable_sort(folders.begin(), folders.end(), [](const ListedFolder &a, const ListedFolder &b) {
+        return a.name.toLower() < b.name.toLower();
+    });
+    return folders;
 }
 
 // Raw bytes, so that names the locale cannot decode can be made.
@@ -283,6 +301,13 @@ void tst_ListingEquivalence::sameAsQDir()
     const QVector<ListedFolder> expected = literalListing(path);
     compareListings(FolderListing::subfolders(path), expected);
     compareListings(FolderListing::subfoldersFromQDir(path), expected);
+    // The same once the links apart are followed.
+    QVector<ListedFolder> links;
+    const QVector<ListedFolder> folders = FolderListing::subfolders(path, nullptr, &links);
+    compareListings(linksPutBack(folders, links), expected);
+    links.clear();
+    const QVector<ListedFolder> fromQDir = FolderListing::subfoldersFromQDir(path, nullptr, &links);
+    compareListings(linksPutBack(fromQDir, links), expected);
 }
 
 // The folder before the NUL character is read, and Qt refuses the path of each entry.

@@ -4,6 +4,8 @@
 // the offscreen platform never delivers. Skipped, with the reason, where no Xvfb can be started.
 
 #include "FileSystemView.h"
+#include "RealWindow.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -11,17 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-// Xlib's names of event types would hide Qt's.
-#undef KeyPress
 
 #include <memory>
 
@@ -29,77 +23,7 @@ namespace {
 
 constexpr int generousMs = 5000;
 
-// A private X server for this process, on a display number it picks itself.
-class XServer
-{
-public:
-    XServer()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) {
-            reason = QStringLiteral("Xvfb is not installed");
-            return;
-        }
-        server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1024x768x24")});
-        while (server.state() != QProcess::NotRunning && !server.canReadLine())
-            server.waitForReadyRead(generousMs);
-        const QByteArray number = server.readLine().trimmed();
-        if (number.isEmpty())
-            reason = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(server.readAllStandardError());
-        else
-            name = ':' + number;
-    }
-
-    ~XServer()
-    {
-        server.terminate();
-        if (!server.waitForFinished(generousMs))
-            server.kill();
-        server.waitForFinished();
-    }
-
-    QByteArray display() const { return name; }
-    QString unavailableReason() const { return reason; }
-
-private:
-    QProcess server;
-    QByteArray name;
-    QString reason;
-};
-
 QString skipReason;
-
-// Input made by the X server, as a user's would be.
-class FakeInput
-{
-public:
-    FakeInput() : display(XOpenDisplay(nullptr)) {}
-    ~FakeInput()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    bool isValid() const { return display; }
-
-    void key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
-        XFlush(display);
-    }
-
-    void click(const QPoint &global)
-    {
-        XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
-    }
-
-private:
-    Display *display;
-};
 
 int listedDepth(const QTreeWidgetItem *item)
 {
@@ -108,27 +32,6 @@ int listedDepth(const QTreeWidgetItem *item)
         depth = qMax(depth, 1 + listedDepth(item->child(i)));
     return depth;
 }
-
-// Notes the longest time the event loop did not come round to a 10 ms timer.
-class LoopWatch
-{
-public:
-    LoopWatch()
-    {
-        clock.start();
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longest = qMax(longest, clock.restart());
-        });
-        timer.start();
-    }
-    qint64 longestGapMs() const { return qMax(longest, clock.elapsed()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
 
 // Counts the key presses that reach an object, and those of them that repeat a held key.
 class RepeatCounter : public QObject
@@ -185,6 +88,8 @@ private slots:
     void clickOnArrowExpandsIt();
     void returnHeldDownOpensOnce();
     void asteriskHeldDownKeepsTheWindowResponsive();
+    void keyboardOpensTheFavoriteMenu_data();
+    void keyboardOpensTheFavoriteMenu();
 };
 
 void tst_RealWindow::init()
@@ -288,18 +193,46 @@ void tst_RealWindow::asteriskHeldDownKeepsTheWindowResponsive()
              qPrintable(QStringLiteral("%1 levels for %2 presses").arg(listed - depth).arg(counter.presses)));
 }
 
+void tst_RealWindow::keyboardOpensTheFavoriteMenu_data()
+{
+    QTest::addColumn<bool>("shifted");
+    QTest::addColumn<int>("key"); // a KeySym
+
+    QTest::newRow("Menu key") << false << int(XK_Menu);
+    QTest::newRow("Shift+F10") << true << int(XK_F10);
+}
+
+void tst_RealWindow::keyboardOpensTheFavoriteMenu()
+{
+    QFETCH(bool, shifted);
+    QFETCH(int, key);
+    TestEnvironment env;
+    const QString favorite = QDir(env.root()).filePath(QStringLiteral("Kept"));
+    QVERIFY(makeFolders(favorite, {"inner"}));
+    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText({favorite})));
+    Shown shown;
+    QVERIFY(shown.isReady());
+    FakeInput input;
+    QVERIFY(input.isValid());
+    treeOf(shown.panel)->setCurrentItem(favoritesSection(shown.panel)->child(0));
+
+    if (shifted)
+        input.key(XK_Shift_L, true);
+    input.key(KeySym(key), true);
+    input.key(KeySym(key), false);
+    if (shifted)
+        input.key(XK_Shift_L, false);
+
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("Remove from Favorites"));
+    menu->close();
+}
+
 int main(int argc, char *argv[])
 {
     const XServer server;
-    if (server.display().isEmpty()) {
-        skipReason = QStringLiteral("no X server could be started: ") + server.unavailableReason();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    } else {
-        qputenv("DISPLAY", server.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // The panel draws without OpenGL, which would only load the system's drivers.
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    }
+    skipReason = useDisplayOf(server);
     QApplication app(argc, argv);
     tst_RealWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "StallingFileSystem.h"
+#include "TestSupport.h"
 
 #include <QDir>
 
@@ -15,10 +16,13 @@ StallingFileSystem::StallingFileSystem(const QString &folder, const QString &mou
         return;
     }
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Unmounted while requests wait, libfuse leaves blocks of its own behind.
+    // Unmounted while requests wait, libfuse leaves blocks of its own behind; and its loop
+    // threads, which ThreadSanitizer does not see start, end with its ignores still on.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                       environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(":report_ignores=0"));
     server.setProcessEnvironment(environment);
     server.start(QStringLiteral(FSV_STALLING_FS), {folder, mountPoint});
     const QString ready = command(nullptr);
@@ -46,6 +50,11 @@ bool StallingFileSystem::stall()
     return command("stall\n") == QLatin1String("ok");
 }
 
+bool StallingFileSystem::stallFor(int ms)
+{
+    return command(QStringLiteral("stall %1\n").arg(ms).toLatin1().constData()) == QLatin1String("ok");
+}
+
 bool StallingFileSystem::answer()
 {
     return command("answer\n") == QLatin1String("ok");
@@ -68,4 +77,16 @@ QString StallingFileSystem::command(const char *line)
             return QString();
     }
     return QString::fromLocal8Bit(server.readLine()).trimmed();
+}
+
+StallingShare::StallingShare(const QString &root)
+    : folder(QDir(root).filePath(QStringLiteral("backing")))
+    , mountPoint(QDir(root).filePath(QStringLiteral("mnt")))
+    , fs((makeFolders(folder, {"share/inner/deep", "loop"}), folder), mountPoint)
+{
+}
+
+QString StallingShare::path(const QString &relative) const
+{
+    return QDir(mountPoint).filePath(relative);
 }

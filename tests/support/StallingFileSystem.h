@@ -20,6 +20,9 @@ public:
     QString unavailableReason() const { return reason; }
     // From now on every request waits, until answer().
     bool stall();
+    // The same, until answer() or for ms at most: a test of something that must not wait ends
+    // even when it does.
+    bool stallFor(int ms);
     bool answer();
     // The folders opened through the mount point so far.
     qint64 foldersOpened();
@@ -29,6 +32,19 @@ private:
 
     QProcess server;
     QString reason;
+};
+
+// A share on a stalling file system below the test's root: its folder "share" holds
+// inner/deep, and "loop" is empty.
+struct StallingShare
+{
+    explicit StallingShare(const QString &root);
+
+    QString path(const QString &relative) const;
+
+    const QString folder;
+    const QString mountPoint;
+    StallingFileSystem fs;
 };
 
 #endif // STALLINGFILESYSTEM_H
