@@ -6,6 +6,9 @@
 #   1. every DLL that an executable or DLL of the package imports (read from its import table
 #      with the cross objdump) must be in the package or one of Windows's own, in the prefix's
 #      System32; fsv-demo.exe must be a GUI program, which opens no console window;
+#      FileSystemView.dll and GlobalClass.dll must import nothing of the compiler's runtime
+#      (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll), which they hold themselves,
+#      so that they load beside any MinGW kit's runtime, as GCC 8.1's of Qt 5.15's kit;
 #   2. the demo, started with --screenshot on a private Xvfb through Qt's own Windows
 #      platform plugin, must write its picture, at 96 DPI and at 192 DPI (200 %), where Qt's
 #      scaling must double it.
@@ -62,6 +65,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     printf 'check-windows-package: not in the package and not Windows'"'"'s: %s\n' "${missing[@]}" >&2
     exit 1
 fi
+for dll in FileSystemView.dll GlobalClass.dll; do
+    runtime=$("$objdump" -p "$bin/$dll" | sed -n 's/^[[:space:]]*DLL Name: //p' \
+        | grep -ixE 'libstdc\+\+-6\.dll|libgcc_s_[a-z0-9_]+-1\.dll|libwinpthread-1\.dll' | paste -sd' ' || true)
+    if [ -n "$runtime" ]; then
+        echo "check-windows-package: $dll imports the compiler's runtime ($runtime), which another kit's may lack" >&2
+        exit 1
+    fi
+done
+echo "check-windows-package: FileSystemView.dll and GlobalClass.dll import nothing of the compiler's runtime"
 subsystem=$("$objdump" -p "$bin/fsv-demo.exe" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p')
 if [ "$subsystem" != "(Windows GUI)" ]; then
     echo "check-windows-package: fsv-demo.exe is a $subsystem program, not a Windows GUI one" >&2
