@@ -23,11 +23,11 @@ QAction *addAction(QMenu *menu, const char *text)
 
 } // namespace
 
-FavoritesEditing::FavoritesEditing(QTreeWidget *tree, QTreeWidgetItem *section)
-    : QObject(tree)
-    , tree(tree)
-    , section(section)
-    , menu(new QMenu(tree))
+FavoritesEditing::FavoritesEditing(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection)
+    : QObject(treeWidget)
+    , tree(treeWidget)
+    , section(favoritesSection)
+    , menu(new QMenu(treeWidget))
     , removeAction(addAction(menu, removeText))
     , moveUpAction(addAction(menu, moveUpText))
     , moveDownAction(addAction(menu, moveDownText))

@@ -257,7 +257,7 @@ private:
         QVector<QTreeWidgetItem *> items; // compared only, never followed: they may be gone
     };
 
-    explicit TreeListings(QTreeWidget *tree);
+    explicit TreeListings(QTreeWidget *treeWidget);
     void applyLateListings();
     void appendWaiting(QTreeWidgetItem *item, const QHash<QString, Late> &arrived,
                        QVector<QTreeWidgetItem *> *waiting) const;
@@ -267,9 +267,9 @@ private:
     ListedHook listedHook;
 };
 
-TreeListings::TreeListings(QTreeWidget *tree)
-    : QObject(tree)
-    , tree(tree)
+TreeListings::TreeListings(QTreeWidget *treeWidget)
+    : QObject(treeWidget)
+    , tree(treeWidget)
 {
     ListingWorkers::addReceiver(this);
 }

@@ -29,7 +29,7 @@ namespace ListingWorkers {
 // One folder's subfolders, read by a worker.
 struct Listing
 {
-    explicit Listing(const QString &folder) : path(folder) {}
+    explicit Listing(const QString &folderPath) : path(folderPath) {}
 
     bool isDone() const { return done.load(std::memory_order_acquire); }
     // Complete once isDone().
