@@ -156,8 +156,9 @@ link_exe() {
         /out:"$link/$name.exe" "$@" "$link/StaticRuntime.obj" $libs
 }
 
-# 2. The two DLLs. FileSystemView.dll is made of FileSystemViewInternal's objects.
-objects() { find "$build/$1" -name '*.obj' | sort; }
+# 2. The two DLLs, with their version resources. FileSystemView.dll is made of
+# FileSystemViewInternal's objects.
+objects() { find "$build/$1" \( -name '*.obj' -o -name '*.res' \) | sort; }
 mapfile -t global_objects < <(objects GlobalClass/CMakeFiles/GlobalClass.dir)
 link_dll GlobalClass "${global_objects[@]}"
 mapfile -t panel_objects < <(objects FileSystemView/CMakeFiles/FileSystemViewInternal.dir; \
