@@ -30,11 +30,11 @@ bool isMenuKey(const QKeyEvent &key)
 
 } // namespace
 
-FavoritesEditing::FavoritesEditing(QTreeWidget *tree, QTreeWidgetItem *section)
-    : QObject(tree)
-    , tree(tree)
-    , section(section)
-    , menu(new QMenu(tree))
+FavoritesEditing::FavoritesEditing(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection)
+    : QObject(treeWidget)
+    , tree(treeWidget)
+    , section(favoritesSection)
+    , menu(new QMenu(treeWidget))
     , removeAction(addAction(menu, removeText))
     , moveUpAction(addAction(menu, moveUpText))
     , moveDownAction(addAction(menu, moveDownText))

@@ -31,7 +31,7 @@ class FavoritesEditing : public QObject
     Q_OBJECT
 
 public:
-    FavoritesEditing(QTreeWidget *tree, QTreeWidgetItem *section);
+    FavoritesEditing(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

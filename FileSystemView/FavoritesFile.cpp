@@ -28,8 +28,8 @@ bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 
 } // namespace
 
-FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &patience)
-    : path(path)
+FavoritesFile::FavoritesFile(const QString &filePath, Access access, LockPatience &patience)
+    : path(filePath)
 {
     if (access == Access::readWrite) {
         lock = std::make_unique<FavoritesLock>(path,
@@ -100,16 +100,16 @@ std::optional<QByteArray> FavoritesFile::fresh(const QStringList &favorites) con
 
 // A file kept aside goes first, so that the new one stands at the name itself and not at the
 // end of a link to it.
-bool FavoritesFile::commit(const QByteArray &contents, bool keepAside) const
+bool FavoritesFile::commit(const QByteArray &newContents, bool keepAside) const
 {
-    if (contents == this->contents.bytes && !keepAside)
+    if (newContents == contents.bytes && !keepAside)
         return true;
     const QString aside = path + QLatin1String(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (keepAside && !QFile::rename(path, aside))
         return false;
     QSaveFile file(path);
-    if (!writeWhole(file, contents))
+    if (!writeWhole(file, newContents))
         return false;
     FavoritesFileSystem::keepOwner(file, keepAside ? aside : path);
     return file.commit();

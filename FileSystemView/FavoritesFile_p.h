@@ -25,7 +25,7 @@ public:
     // readOnly reads without any lock: a rename puts every version in place whole. readWrite
     // takes the locks first, waiting as patience allows and telling patience how it went; when
     // there is no lock to be had at all (a read-only folder), it goes on without.
-    FavoritesFile(const QString &path, Access access, LockPatience &patience);
+    FavoritesFile(const QString &filePath, Access access, LockPatience &patience);
     ~FavoritesFile();
     FavoritesFile(const FavoritesFile &) = delete;
     FavoritesFile &operator=(const FavoritesFile &) = delete;
@@ -44,7 +44,7 @@ public:
 private:
     std::optional<QByteArray> rewritten(const QStringList &favorites);
     std::optional<QByteArray> fresh(const QStringList &favorites) const;
-    bool commit(const QByteArray &contents, bool keepAside) const;
+    bool commit(const QByteArray &newContents, bool keepAside) const;
 
     QString path;
     std::unique_ptr<FavoritesLock> lock;

@@ -47,33 +47,33 @@ void FavoritesStore::load()
     reload();
 }
 
-bool FavoritesStore::add(const QString &path)
+bool FavoritesStore::add(const QString &favorite)
 {
-    if (path.isEmpty() || listed.contains(path))
+    if (favorite.isEmpty() || listed.contains(favorite))
         return false;
-    shown.append(path);
-    listed.insert(path);
-    added.insert(path);
-    removed.remove(path);
+    shown.append(favorite);
+    listed.insert(favorite);
+    added.insert(favorite);
+    removed.remove(favorite);
     changed(false);
     return true;
 }
 
-bool FavoritesStore::remove(const QString &path)
+bool FavoritesStore::remove(const QString &favorite)
 {
-    if (!listed.contains(path))
+    if (!listed.contains(favorite))
         return false;
-    shown.removeOne(path);
-    listed.remove(path);
-    removed.insert(path);
-    added.remove(path);
+    shown.removeOne(favorite);
+    listed.remove(favorite);
+    removed.insert(favorite);
+    added.remove(favorite);
     changed(false);
     return true;
 }
 
-bool FavoritesStore::move(const QString &path, int toIndex)
+bool FavoritesStore::move(const QString &favorite, int toIndex)
 {
-    const int from = shown.indexOf(path);
+    const int from = shown.indexOf(favorite);
     if (from < 0)
         return false;
     const int to = std::clamp(toIndex, 0, int(shown.size()) - 1);

@@ -39,7 +39,7 @@ public:
 
     // In the order shown; no path twice, none empty.
     QStringList favorites() const { return shown; }
-    bool contains(const QString &path) const { return listed.contains(path); }
+    bool contains(const QString &favorite) const { return listed.contains(favorite); }
     // Whether a change of this store's has not reached the file yet.
     bool isSavePending() const { return pending; }
 
@@ -48,13 +48,13 @@ public:
     // another text form. A file that could not be read is not taken for an empty list: the load
     // is retried until it can be.
     void load();
-    // Appends path as slotAddFavoritesItem does: nothing for an empty or a listed path. True
+    // Appends favorite as slotAddFavoritesItem does: nothing for an empty or a listed path. True
     // when appended.
-    bool add(const QString &path);
-    // Removes path. True when it was listed.
-    bool remove(const QString &path);
-    // Moves path to toIndex (clamped to the list). True when it moved.
-    bool move(const QString &path, int toIndex);
+    bool add(const QString &favorite);
+    // Removes favorite. True when it was listed.
+    bool remove(const QString &favorite);
+    // Moves favorite to toIndex (clamped to the list). True when it moved.
+    bool move(const QString &favorite, int toIndex);
     // Brings the list to the file as it is now, through the same merge as a save; it writes
     // only when this store's pending changes or the favorites themselves need it.
     void reload();

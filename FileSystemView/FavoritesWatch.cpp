@@ -27,10 +27,10 @@ QString watchedFolder(const QString &file)
 
 } // namespace
 
-FavoritesWatch::FavoritesWatch(const QString &file, QObject *parent)
+FavoritesWatch::FavoritesWatch(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , file(file)
-    , existed(QFileInfo::exists(file))
+    , file(filePath)
+    , existed(QFileInfo::exists(filePath))
 {
     quiet.setSingleShot(true);
     connect(&watcher, &QFileSystemWatcher::fileChanged, this, &FavoritesWatch::noticeChange);

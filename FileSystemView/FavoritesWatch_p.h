@@ -24,7 +24,7 @@ class FavoritesWatch : public QObject
     Q_OBJECT
 
 public:
-    FavoritesWatch(const QString &file, QObject *parent);
+    FavoritesWatch(const QString &filePath, QObject *parent);
 
 signals:
     void changed();

@@ -17,9 +17,10 @@ struct ListedFolder
 // The suffix of shortcut files: a shortcut to a folder is never listed as one.
 const QLatin1String shortcutSuffix("lnk");
 
-// The folder that listing path reads. On Windows, a shortcut reads the folder it leads to, and a
-// bare drive such as "C:" (which Windows takes for the current folder on that drive) the
-// drive's root; any other path, and every path elsewhere, reads itself.
+// The folder that listing path reads. On Windows, a shortcut reads the folder it leads to (a
+// folder named like one, "X.lnk", reads itself), and a bare drive such as "C:" (which Windows
+// takes for the current folder on that drive) the drive's root; any other path, and every path
+// elsewhere, reads itself.
 QString folderToRead(const QString &path);
 
 // The entries of QDir(folderToRead(folder)).entryInfoList() under the directory's defaults that

@@ -289,7 +289,7 @@ private:
         ListedFolder link;
     };
 
-    explicit TreeListings(QTreeWidget *tree);
+    explicit TreeListings(QTreeWidget *treeWidget);
     bool waitFor(const ListingPtr &listing);
     QVector<ListedFolder> withLinks(QTreeWidgetItem *item, const ListingPtr &listing);
     void applyLateListings();
@@ -303,9 +303,9 @@ private:
     ListedHook listedHook;
 };
 
-TreeListings::TreeListings(QTreeWidget *tree)
-    : QObject(tree)
-    , tree(tree)
+TreeListings::TreeListings(QTreeWidget *treeWidget)
+    : QObject(treeWidget)
+    , tree(treeWidget)
 {
     ListingWorkers::addReceiver(this);
 }

@@ -14,13 +14,13 @@ bool isDrawnGone(const QTreeWidgetItem *favorite)
 
 } // namespace
 
-GoneFavorites::GoneFavorites(QTreeWidget *tree, QTreeWidgetItem *section)
-    : QObject(tree)
-    , tree(tree)
-    , section(section)
+GoneFavorites::GoneFavorites(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection)
+    : QObject(treeWidget)
+    , tree(treeWidget)
+    , section(favoritesSection)
 {
     FolderTree::setListedHook(tree, [this](QTreeWidgetItem *item, bool isFolder) {
-        if (item->parent() == this->section)
+        if (item->parent() == section)
             showFavorite(item, !isFolder);
     });
     tree->installEventFilter(this);

@@ -23,7 +23,7 @@ class GoneFavorites : public QObject
     Q_OBJECT
 
 public:
-    GoneFavorites(QTreeWidget *tree, QTreeWidgetItem *section);
+    GoneFavorites(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QThread>
 
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -74,8 +78,8 @@ std::shared_ptr<Pool> sharedPool()
 
 void relax()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+    _mm_pause();
 #else
     std::this_thread::yield();
 #endif

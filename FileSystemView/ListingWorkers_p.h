@@ -29,7 +29,7 @@ namespace ListingWorkers {
 // One folder's subfolders, read by a worker.
 struct Listing
 {
-    Listing(const QString &folder, bool linksApart) : path(folder), linksApart(linksApart) {}
+    Listing(const QString &folder, bool keepLinksApart) : path(folder), linksApart(keepLinksApart) {}
 
     bool isDone() const { return done.load(std::memory_order_acquire); }
     // Complete once isDone().

@@ -45,9 +45,9 @@ QList<QPersistentModelIndex> collapsedBranch(const QTreeView &tree, const QModel
 
 } // namespace
 
-TreeKeyFilter::TreeKeyFilter(QTreeWidget *tree)
-    : QObject(tree)
-    , tree(tree)
+TreeKeyFilter::TreeKeyFilter(QTreeWidget *treeWidget)
+    : QObject(treeWidget)
+    , tree(treeWidget)
 {
 }
 

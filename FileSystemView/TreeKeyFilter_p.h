@@ -26,7 +26,7 @@ class TreeKeyFilter : public QObject
     Q_OBJECT
 
 public:
-    explicit TreeKeyFilter(QTreeWidget *tree);
+    explicit TreeKeyFilter(QTreeWidget *treeWidget);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

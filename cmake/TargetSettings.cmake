@@ -18,3 +18,16 @@ endfunction()
 function(fsv_library_visibility)
     set_target_properties(${ARGN} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# fsv_static_compiler_runtime(<target>...): with MinGW, the C++ runtime, libgcc and winpthread
+# are linked into the DLL, which then imports none of libstdc++-6.dll, libgcc_s_seh-1.dll or
+# libwinpthread-1.dll: a host loads it beside whichever runtime its own kit ships (Qt 5.15's
+# MinGW kit ships GCC 8.1's, which lacks symbols that newer compilers' code imports). No C++
+# runtime type crosses these DLLs' interfaces, only Qt's, so the copies never meet.
+function(fsv_static_compiler_runtime)
+    if(MINGW)
+        foreach(target IN LISTS ARGN)
+            target_link_options(${target} PRIVATE -static)
+        endforeach()
+    endif()
+endfunction()

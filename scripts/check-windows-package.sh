@@ -3,9 +3,18 @@
 # check-windows-package.sh ZIP: checks the Windows package as a user gets it. Unpacks it into a
 # fresh folder and a fresh Wine prefix, where nothing else is on the path: no Qt, no compiler
 # runtime, no Qt variables. Then
+#   0. what lets it be handed on must be there: README.txt (which says that GlobalClass.dll is a
+#      stand-in), LICENSE.txt, the licences of licenses/ (LGPLv3 and GPLv3, Qt's source offer
+#      naming the Qt build and its recipe, the GCC runtime library exception, mingw-w64's and the
+#      Qt DLLs' libraries' notices), a version resource with the package's version in each of
+#      FileSystemView.dll, GlobalClass.dll and fsv-demo.exe, and Qt's German and French texts for
+#      the demo in bin/translations;
 #   1. every DLL that an executable or DLL of the package imports (read from its import table
 #      with the cross objdump) must be in the package or one of Windows's own, in the prefix's
 #      System32; fsv-demo.exe must be a GUI program, which opens no console window;
+#      FileSystemView.dll and GlobalClass.dll must import nothing of the compiler's runtime
+#      (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll), which they hold themselves,
+#      so that they load beside any MinGW kit's runtime, as GCC 8.1's of Qt 5.15's kit;
 #   2. the demo, started with --screenshot on a private Xvfb through Qt's own Windows
 #      platform plugin, must write its picture, at 96 DPI and at 192 DPI (200 %), where Qt's
 #      scaling must double it.
@@ -36,6 +45,46 @@ wine64 wineboot --init >/dev/null 2>&1
 wineserver -w
 system32=$WINEPREFIX/drive_c/windows/system32
 
+# 0. What lets the package be handed on.
+version=$(basename "$package" | sed -n 's/^FileSystemView-\(.*\)-win64$/\1/p')
+problems=()
+# holds <file> <text>: the file is there and holds the text.
+holds() {
+    [ -f "$package/$1" ] && grep -qF -- "$2" "$package/$1" || problems+=("$1 does not hold \"$2\"")
+}
+holds README.txt "a stand-in for the host's own GlobalClass library"
+holds LICENSE.txt "BSD 3-Clause License"
+holds licenses/LGPL-3.0.txt "GNU LESSER GENERAL PUBLIC LICENSE"
+holds licenses/GPL-3.0.txt "GNU GENERAL PUBLIC LICENSE"
+holds licenses/Qt-source.txt "qtbase-opensource-src"
+holds licenses/Qt-source.txt "build-qt-mingw.sh"
+holds licenses/build-qt-mingw.sh "qtbase-opensource-src"
+holds licenses/GCC-runtime-library-exception.txt "GCC RUNTIME LIBRARY EXCEPTION"
+holds licenses/mingw-w64.txt "winpthreads"
+for library in zlib libpng libjpeg pcre2 freetype harfbuzz; do
+    holds "licenses/qt-third-party/$library.txt" "Copyright"
+done
+# The version resource's strings are UTF-16 in the .rsrc section.
+for file in FileSystemView.dll GlobalClass.dll fsv-demo.exe; do
+    x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$bin/$file" "$work/rsrc" 2>/dev/null || true
+    strings=$(x86_64-w64-mingw32-strings -el "$work/rsrc" 2>/dev/null | paste -sd'|' || true)
+    case "|$strings|" in
+        *"|FileVersion|$version|"*"|OriginalFilename|$file|"*) ;;
+        *) problems+=("bin/$file has no version resource of its own with the version $version") ;;
+    esac
+done
+for language in de fr; do
+    qm=bin/translations/qtbase_$language.qm
+    [ "$(head -c 8 "$package/$qm" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 3cb86418caef9c95 ] \
+        || problems+=("$qm is not there or no Qt translation")
+done
+if [ ${#problems[@]} -gt 0 ]; then
+    printf 'check-windows-package: %s\n' "${problems[@]}" >&2
+    exit 1
+fi
+echo "check-windows-package: README.txt, LICENSE.txt, licenses/, the version resources ($version) and" \
+     "Qt's German and French texts are there"
+
 # 1. The import tables.
 lower() { tr '[:upper:]' '[:lower:]'; }
 shipped=$(cd "$bin" && find . -maxdepth 1 -type f -iname '*.dll' -printf '%f\n' | lower | sort -u)
@@ -62,6 +111,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     printf 'check-windows-package: not in the package and not Windows'"'"'s: %s\n' "${missing[@]}" >&2
     exit 1
 fi
+for dll in FileSystemView.dll GlobalClass.dll; do
+    runtime=$("$objdump" -p "$bin/$dll" | sed -n 's/^[[:space:]]*DLL Name: //p' \
+        | grep -ixE 'libstdc\+\+-6\.dll|libgcc_s_[a-z0-9_]+-1\.dll|libwinpthread-1\.dll' | paste -sd' ' || true)
+    if [ -n "$runtime" ]; then
+        echo "check-windows-package: $dll imports the compiler's runtime ($runtime), which another kit's may lack" >&2
+        exit 1
+    fi
+done
+echo "check-windows-package: FileSystemView.dll and GlobalClass.dll import nothing of the compiler's runtime"
 subsystem=$("$objdump" -p "$bin/fsv-demo.exe" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p')
 if [ "$subsystem" != "(Windows GUI)" ]; then
     echo "check-windows-package: fsv-demo.exe is a $subsystem program, not a Windows GUI one" >&2

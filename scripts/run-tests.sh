@@ -3,9 +3,10 @@
 # Builds the project and runs its test suite headless against Qt 5 and against Qt 6 (whose
 # build is also installed beside the Qt 5 one and shares its favorites file), then runs both
 # suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that drive
-# threads under ThreadSanitizer, then fuzzes the favorites
-# file with each for FUZZ_SECONDS (60 by default; 0 skips the fuzzer), then cross-builds the Qt 5
-# suite for Windows and runs it under Wine. Exits non-zero on any failure or sanitizer report,
+# threads under ThreadSanitizer, then fuzzes the favorites file with each for FUZZ_SECONDS (60 by
+# default; 0 skips the fuzzer), then compiles and links the MSVC build with clang-cl
+# (scripts/run-msvc-check.sh), then cross-builds the Qt 5 suite for Windows and runs it under Wine.
+# Exits non-zero on any failure or sanitizer report,
 # and prints the time each pass took. This is what CI runs.
 #
 # --quick [--all] [CTest arguments]: the edit-build-test loop instead. Only the Qt 5 suite, built
@@ -91,5 +92,7 @@ else
     JOBS=$jobs FUZZ_QT_MAJOR=6 scripts/run-fuzz.sh "$fuzz_seconds"
     passed "the fuzzer on Qt 6"
 fi
+JOBS=$jobs scripts/run-msvc-check.sh
+passed "the MSVC check"
 JOBS=$jobs scripts/run-windows-tests.sh
 passed "the Windows suite under Wine"

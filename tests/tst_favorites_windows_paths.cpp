@@ -111,6 +111,8 @@ private slots:
     void shortcutListsItsTarget();
     void shortcutToNoFolderListsNothing_data();
     void shortcutToNoFolderListsNothing();
+    void folderNamedLikeAShortcutListsItself_data();
+    void folderNamedLikeAShortcutListsItself();
     void bareDriveListsItsRoot_data();
     void bareDriveListsItsRoot();
 };
@@ -191,6 +193,36 @@ void tst_FavoritesWindowsPaths::shortcutToNoFolderListsNothing()
 
     QCOMPARE(panel.favorite()->toolTip(0), shortcut);
     QCOMPARE(panel.favorite()->childCount(), 0);
+}
+
+void tst_FavoritesWindowsPaths::folderNamedLikeAShortcutListsItself_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("x.lnk") << "Ordner.lnk";
+    QTest::newRow("X.LNK") << "Ordner.LNK";
+}
+
+// A real folder with a shortcut's suffix, which Qt 5 takes for a shortcut that leads nowhere.
+void tst_FavoritesWindowsPaths::folderNamedLikeAShortcutListsItself()
+{
+    QFETCH(QString, name);
+    TestEnvironment env;
+    QVERIFY(env.isValid());
+    const QString folder = env.root() + QLatin1Char('/') + name;
+    QVERIFY(makeFolders(folder, {"Kind/Enkel"}));
+
+    Panel panel(folder);
+
+    QTreeWidgetItem *favorite = panel.favorite();
+    QCOMPARE(favorite->toolTip(0), folder);
+    QCOMPARE(childPaths(favorite), QStringList{folder + QStringLiteral("/Kind")});
+    favorite->setExpanded(true);
+    QTreeWidgetItem *child = childByText(favorite, QStringLiteral("Kind"));
+    QVERIFY(child);
+    QCOMPARE(childPaths(child), QStringList{folder + QStringLiteral("/Kind/Enkel")});
+    QVERIFY(pressItem(favorite));
+    QCOMPARE(panel.host.opened, QStringList{folder});
 }
 
 void tst_FavoritesWindowsPaths::bareDriveListsItsRoot_data()

@@ -30,8 +30,8 @@ QString printable(const QByteArray &bytes)
 
 } // namespace
 
-IniMutator::IniMutator(QVector<SeedFile> seeds, quint32 seed)
-    : seeds(std::move(seeds))
+IniMutator::IniMutator(QVector<SeedFile> seedFiles, quint32 seed)
+    : seeds(std::move(seedFiles))
     , random(seed)
 {
 }

@@ -27,7 +27,7 @@ struct Mutation
 class IniMutator
 {
 public:
-    IniMutator(QVector<SeedFile> seeds, quint32 seed);
+    IniMutator(QVector<SeedFile> seedFiles, quint32 seed);
 
     // One to three changes to a seed file picked at random.
     Mutation next();

@@ -24,8 +24,8 @@ bool makeRuntimeDir(const QDir &root)
 
 } // namespace
 
-SandboxedHome::SandboxedHome(const QString &root)
-    : root(root)
+SandboxedHome::SandboxedHome(const QString &rootPath)
+    : root(rootPath)
     , savedHome(qgetenv("HOME"))
     , savedConfigHome(qgetenv("XDG_CONFIG_HOME"))
     , savedRuntimeDir(qgetenv("XDG_RUNTIME_DIR"))

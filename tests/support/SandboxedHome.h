@@ -5,13 +5,13 @@
 #include <QByteArray>
 #include <QString>
 
-// A private home below root for the tests, the benchmark and the fuzzer: HOME,
-// XDG_CONFIG_HOME and XDG_RUNTIME_DIR point to root's folders home, config and runtime
+// A private home below rootPath for the tests, the benchmark and the fuzzer: HOME,
+// XDG_CONFIG_HOME and XDG_RUNTIME_DIR point to its folders home, config and runtime
 // until the object is destroyed, and the Desktop, home/Desktop, exists from the start.
 class SandboxedHome
 {
 public:
-    explicit SandboxedHome(const QString &root);
+    explicit SandboxedHome(const QString &rootPath);
     ~SandboxedHome();
     SandboxedHome(const SandboxedHome &) = delete;
     SandboxedHome &operator=(const SandboxedHome &) = delete;

@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: BSD-3-Clause
+# fsv_version_resource(<target> <description>): on Windows, gives the target's DLL or executable
+# a version resource (what Explorer's Properties show) with the project's version.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE _fsv_copyright REGEX "^Copyright " LIMIT_COUNT 1)
+
+function(fsv_version_resource target description)
+    if(NOT WIN32)
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    set(FSV_RC_TYPE 0x2)
+    if(type STREQUAL "EXECUTABLE")
+        set(FSV_RC_TYPE 0x1)
+    endif()
+    get_target_property(FSV_RC_NAME ${target} OUTPUT_NAME)
+    if(NOT FSV_RC_NAME)
+        set(FSV_RC_NAME ${target})
+    endif()
+    set(FSV_RC_FILE "${FSV_RC_NAME}${CMAKE_EXECUTABLE_SUFFIX}")
+    if(NOT type STREQUAL "EXECUTABLE")
+        set(FSV_RC_FILE "${FSV_RC_NAME}${CMAKE_SHARED_LIBRARY_SUFFIX}")
+    endif()
+    set(FSV_RC_DESCRIPTION "${description}")
+    set(FSV_RC_COPYRIGHT "${_fsv_copyright}")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionResource.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
