@@ -246,6 +246,8 @@ public:
     void listEach(const QVector<QTreeWidgetItem *> &items,
                   const std::function<void(QTreeWidgetItem *)> &listed = {});
     void setListedHook(const ListedHook &hook) { listedHook = hook; }
+    // Shows listing, which is done, below item, and tells the listed hook.
+    void show(QTreeWidgetItem *item, const ListingPtr &listing);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -354,6 +356,13 @@ void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items,
     }
 }
 
+void TreeListings::show(QTreeWidgetItem *item, const ListingPtr &listing)
+{
+    if (listedHook)
+        listedHook(item, listing->isFolder());
+    showListing(item, listing->folders());
+}
+
 void TreeListings::customEvent(QEvent *event)
 {
     if (event->type() == ListingWorkers::lateListingEvent())
@@ -380,10 +389,7 @@ void TreeListings::applyLateListings()
     QVector<QTreeWidgetItem *> waiting;
     appendWaiting(tree->invisibleRootItem(), arrived, &waiting);
     for (QTreeWidgetItem *item : qAsConst(waiting)) {
-        const ListingPtr listing = arrived.value(item->toolTip(0)).listing;
-        if (listedHook)
-            listedHook(item, listing->isFolder());
-        showListing(item, listing->folders());
+        show(item, arrived.value(item->toolTip(0)).listing);
         if (item->childCount() > 0 && item->isExpanded())
             refreshBelowChildren(item);
     }
@@ -412,6 +418,11 @@ void listEach(QTreeWidget *tree, const QVector<QTreeWidgetItem *> &items)
 void setListedHook(QTreeWidget *tree, const ListedHook &hook)
 {
     TreeListings::of(tree)->setListedHook(hook);
+}
+
+void applyListing(QTreeWidgetItem *item, const ListingPtr &listing)
+{
+    TreeListings::of(item->treeWidget())->show(item, listing);
 }
 
 void refreshExpanded(QTreeWidgetItem *item, bool isSection)
