@@ -30,7 +30,7 @@ QT_END_NAMESPACE
     (inotify watches) for every folder, and hears nothing of changes made on another machine
     of a share. What is listed is bounded by the screen: the rows shown and their parents, at
     most maxFoldersPerTick. Folders on network shares, FUSE and removable media are listed at
-    most every slowIntervalMs, and none of a file system while one of its listings is still
+    most every defaultSlowIntervalMs, and none of a file system while one of its listings is still
     outstanding; no folder is listed again while its last listing is. Nothing is listed while
     the tree is hidden or its window minimized, or when no tick comes. Owned by the tree.
 */
@@ -43,13 +43,15 @@ public:
     using SectionTest = std::function<bool(const QTreeWidgetItem *item)>;
 
     static constexpr int maxFoldersPerTick = 128;
-    static constexpr int slowIntervalMs = 10000;
+    static constexpr int defaultSlowIntervalMs = 10000;
 
     LiveRefresh(QTreeWidget *tree, const SectionTest &isSection);
     ~LiveRefresh() override;
 
     // Starts the listings that are due and applies those that have come.
     void tick();
+    // How often a folder on a slow file system may be listed; tests shorten it.
+    void setSlowInterval(int ms) { slowIntervalMs = ms; }
 
 protected:
     void customEvent(QEvent *event) override;
@@ -70,6 +72,7 @@ private:
     QHash<QString, QPair<QString, qint64>> slowListed;
     QElapsedTimer clock;
     int startedInTick = 0;
+    int slowIntervalMs = defaultSlowIntervalMs;
 };
 
 #endif // LIVEREFRESH_P_H
