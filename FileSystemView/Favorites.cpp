@@ -4,6 +4,7 @@
 #include "FavoritesEditing_p.h"
 #include "FavoritesStore_p.h"
 #include "FavoritesWatch_p.h"
+#include "FolderMenu_p.h"
 #include "FolderTree_p.h"
 #include "GoneFavorites_p.h"
 #include "ItemKinds_p.h"
@@ -91,6 +92,11 @@ void FileSystemView::InitFavoritesItem()
     auto *editing = new FavoritesEditing(ui->treeWidget, favoritesItem);
     connect(editing, &FavoritesEditing::removeRequested, store, &FavoritesStore::remove);
     connect(editing, &FavoritesEditing::moveRequested, store, &FavoritesStore::move);
+    // Every other folder offers to become one, as the host's signal adds it.
+    auto *folderMenu = new FolderMenu(
+        ui->treeWidget, [this](const QTreeWidgetItem *item) { return item == favoritesItem || item == computerItem; },
+        [store](const QString &path) { return store->contains(path); });
+    connect(folderMenu, &FolderMenu::addRequested, this, &FileSystemView::slotAddFavoritesItem);
 }
 
 // The section follows the store's list, whoever changed it; a favorite new to the section is
