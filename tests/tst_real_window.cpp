@@ -3,13 +3,16 @@
 // events made by the X server itself through the XTest extension, auto-repeat included, which
 // the offscreen platform never delivers. Skipped, with the reason, where no Xvfb can be started.
 
+#include "FavoritesMenu.h"
 #include "FileSystemView.h"
+#include "StoredFavorites.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,6 +26,7 @@
 // Xlib's names of event types would hide Qt's.
 #undef KeyPress
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -89,11 +93,12 @@ public:
         XFlush(display);
     }
 
-    void click(const QPoint &global)
+    // Button 1 is the left one, 3 the right one.
+    void click(const QPoint &global, unsigned int button = 1)
     {
         XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
         XFlush(display);
     }
 
@@ -152,6 +157,7 @@ struct Shown
     Shown()
     {
         panel.BindingConnectionsWithWidget(&host);
+        panel.StartFolderChecked();
         panel.resize(400, 600);
         panel.show();
         panel.activateWindow();
@@ -185,6 +191,11 @@ private slots:
     void clickOnArrowExpandsIt();
     void returnHeldDownOpensOnce();
     void asteriskHeldDownKeepsTheWindowResponsive();
+    void diskChangesShowWithNoInput_data();
+    void diskChangesShowWithNoInput();
+    void delayFromDiskToTree();
+    void goneFavoriteTurnsGrey();
+    void rightClickOffersAddToFavorites();
 };
 
 void tst_RealWindow::init()
@@ -286,6 +297,107 @@ void tst_RealWindow::asteriskHeldDownKeepsTheWindowResponsive()
     const int listed = listedDepth(loop);
     QVERIFY2(listed > depth && listed <= depth + counter.presses,
              qPrintable(QStringLiteral("%1 levels for %2 presses").arg(listed - depth).arg(counter.presses)));
+}
+
+void tst_RealWindow::diskChangesShowWithNoInput_data()
+{
+    QTest::addColumn<QString>("made");    // below the Desktop, or empty
+    QTest::addColumn<QString>("removed"); // below the Desktop, or empty
+    QTest::addColumn<QString>("parent");  // the item that shows it, by its texts below the Desktop
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("made under an open folder") << "Open/b" << "" << "Open" << QStringList({"a", "b"});
+    QTest::newRow("removed under an open folder") << "" << "Open/a" << "Open" << QStringList();
+    QTest::newRow("made on the Desktop") << "New" << "" << "" << QStringList({"New", "Open"});
+    QTest::newRow("removed on the Desktop") << "" << "Open" << "" << QStringList();
+}
+
+// With the poll running and nothing pressed, as a folder made in a terminal.
+void tst_RealWindow::diskChangesShowWithNoInput()
+{
+    QFETCH(QString, made);
+    QFETCH(QString, removed);
+    QFETCH(QString, parent);
+    QFETCH(QStringList, shown);
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"Open/a/inner"}));
+    Shown window;
+    QVERIFY(window.isReady());
+    QTreeWidgetItem *open = childByText(desktopSection(window.panel), QStringLiteral("Open"));
+    open->setExpanded(true);
+    QTreeWidgetItem *shownIn = parent.isEmpty() ? desktopSection(window.panel) : open;
+
+    QVERIFY(made.isEmpty() || makeFolders(env.desktopPath(), {made}));
+    QVERIFY(removed.isEmpty() || QDir(QDir(env.desktopPath()).filePath(removed)).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(childTexts(shownIn), shown, 3000);
+}
+
+// A folder made and removed in turn below an open folder: the time each change took to show.
+void tst_RealWindow::delayFromDiskToTree()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"Open"}));
+    Shown window;
+    QVERIFY(window.isReady());
+    QTreeWidgetItem *open = childByText(desktopSection(window.panel), QStringLiteral("Open"));
+    open->setExpanded(true);
+    const QString folder = QDir(env.desktopPath()).filePath(QStringLiteral("Open/made"));
+    QVector<qint64> delays;
+    QElapsedTimer clock;
+    for (int round = 0; round < 20; ++round) {
+        const bool make = round % 2 == 0;
+        // Changes come at any moment of the poll's second: spread over it, not just after a tick.
+        QTest::qWait(round * 50);
+        QVERIFY(make ? QDir().mkdir(folder) : QDir().rmdir(folder));
+        clock.start();
+        QVERIFY(QTest::qWaitFor([&] { return open->childCount() == (make ? 1 : 0); }, generousMs));
+        delays.append(clock.elapsed());
+    }
+    std::sort(delays.begin(), delays.end());
+    qInfo("from a folder made or removed on disk to the tree, 20 times: median %lld ms, fastest %lld ms, "
+          "slowest %lld ms",
+          (delays.at(9) + delays.at(10)) / 2, delays.first(), delays.last());
+}
+
+void tst_RealWindow::goneFavoriteTurnsGrey()
+{
+    TestEnvironment env;
+    const QString folder = QDir(env.root()).filePath(QStringLiteral("kept"));
+    QVERIFY(makeFolders(folder, {"sub"}));
+    QVERIFY(QDir().mkpath(QFileInfo(env.favoritesFile()).path()));
+    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText({folder})));
+    Shown window;
+    QVERIFY(window.isReady());
+    QTreeWidgetItem *favorite = favoritesSection(window.panel)->child(0);
+    QVERIFY(!favorite->data(0, Qt::ForegroundRole).isValid());
+    QVERIFY(QDir(folder).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(favorite->data(0, Qt::ForegroundRole).isValid(), 3000);
+    QCOMPARE(childTexts(favorite), QStringList());
+}
+
+// The press emits first, then the menu opens; its one entry adds the folder.
+void tst_RealWindow::rightClickOffersAddToFavorites()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"Alpha/inner"}));
+    const QString alphaPath = QDir(env.desktopPath()).filePath(QStringLiteral("Alpha"));
+    Shown window;
+    QVERIFY(window.isReady());
+    FakeInput input;
+    QVERIFY(input.isValid());
+    QStringList menuOpenAtEmission;
+    QObject::connect(&window.panel, &FileSystemView::sglOpenFileDirectory, [&](const QString &path) {
+        menuOpenAtEmission.append(path + (openMenu() ? " menu open" : " no menu"));
+    });
+    QTreeWidgetItem *alpha = childByText(desktopSection(window.panel), QStringLiteral("Alpha"));
+    input.click(window.globalCentre(alpha), 3);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(menuOpenAtEmission, QStringList({alphaPath + " no menu"}));
+    QCOMPARE(actionTexts(openMenu()), QStringList({MenuText::add}));
+    QMenu *menu = openMenu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    input.click(menu->mapToGlobal(menu->actionGeometry(actionByText(menu, MenuText::add)).center()));
+    QTRY_COMPARE(childPaths(favoritesSection(window.panel)), QStringList({alphaPath}));
+    QTRY_COMPARE(storedList(env.favoritesFile()), QStringList({alphaPath}));
 }
 
 int main(int argc, char *argv[])
