@@ -63,6 +63,7 @@ private slots:
     void followsTheDisk_data();
     void followsTheDisk();
     void goneFavoriteTurnsGreyAndBack();
+    void shownFoldersCanBeRenamedAndDeleted();
     void hiddenPanelListsNothing();
     void listingsPerTickAreBounded();
     void burstOfNewFolders();
@@ -129,6 +130,30 @@ void tst_LiveRefresh::goneFavoriteTurnsGreyAndBack()
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
     QVERIFY(tickUntil(window.panel, [&] { return !isGrey(); }));
     QCOMPARE(childTexts(favorite), QStringList({"sub"}));
+}
+
+// Nothing of the panel's holds a shown folder open: on Windows a handle on a folder (as a change
+// notification takes) keeps others from renaming or deleting it and its parents.
+void tst_LiveRefresh::shownFoldersCanBeRenamedAndDeleted()
+{
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"Outer/Open/inner/deep"}));
+    Shown window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window.panel));
+    window.panel.StartFolderChecked();
+    QTreeWidgetItem *outer = childByText(desktopSection(window.panel), QStringLiteral("Outer"));
+    outer->setExpanded(true);
+    outer->child(0)->setExpanded(true);
+    outer->child(0)->child(0)->setExpanded(true);
+    refreshOf(window.panel)->tick();
+    QDir desktop(env.desktopPath());
+    QVERIFY(desktop.rename(QStringLiteral("Outer"), QStringLiteral("Renamed")));
+    QVERIFY(tickUntil(window.panel, [&] { return childTexts(desktopSection(window.panel)) == QStringList({"Renamed"}); }));
+    QVERIFY(childByText(desktopSection(window.panel), QStringLiteral("Renamed")));
+    QVERIFY(desktop.rename(QStringLiteral("Renamed/Open"), QStringLiteral("Open")));
+    QVERIFY(QDir(desktop.filePath(QStringLiteral("Renamed"))).removeRecursively());
+    QVERIFY(QDir(desktop.filePath(QStringLiteral("Open"))).removeRecursively());
+    QVERIFY(tickUntil(window.panel, [&] { return desktopSection(window.panel)->childCount() == 0; }));
 }
 
 void tst_LiveRefresh::hiddenPanelListsNothing()
