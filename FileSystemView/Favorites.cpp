@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
+#include "FavoritesDrops_p.h"
 #include "FavoritesEditing_p.h"
 #include "FavoritesStore_p.h"
 #include "FavoritesWatch_p.h"
@@ -97,6 +98,15 @@ void FileSystemView::InitFavoritesItem()
         ui->treeWidget, [this](const QTreeWidgetItem *item) { return item == favoritesItem || item == computerItem; },
         [store](const QString &path) { return store->contains(path); });
     connect(folderMenu, &FolderMenu::addRequested, this, &FileSystemView::slotAddFavoritesItem);
+    auto *drops = new FavoritesDrops(ui->treeWidget, favoritesItem);
+    connect(drops, &FavoritesDrops::moveRequested, store, &FavoritesStore::move);
+    // Added where they were dropped; one that is a favorite already stays where it is.
+    connect(drops, &FavoritesDrops::addRequested, store, [store](const QStringList &paths, int index) {
+        for (const QString &path : paths) {
+            if (store->add(path))
+                store->move(path, index++);
+        }
+    });
 }
 
 // The section follows the store's list, whoever changed it; a favorite new to the section is

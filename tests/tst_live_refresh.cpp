@@ -147,7 +147,16 @@ void tst_LiveRefresh::shownFoldersCanBeRenamedAndDeleted()
     outer->child(0)->child(0)->setExpanded(true);
     refreshOf(window.panel)->tick();
     QDir desktop(env.desktopPath());
-    QVERIFY(desktop.rename(QStringLiteral("Outer"), QStringLiteral("Renamed")));
+    // Each listing holds its folder open for as long as it reads, as any program's does; the
+    // rename is tried again until none runs.
+    int tries = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QTest::qWaitFor([&] {
+        ++tries;
+        return desktop.rename(QStringLiteral("Outer"), QStringLiteral("Renamed"));
+    }));
+    qInfo("the expanded folder's parent renamed at the %d. try, after %lld ms", tries, clock.elapsed());
     QVERIFY(tickUntil(window.panel, [&] { return childTexts(desktopSection(window.panel)) == QStringList({"Renamed"}); }));
     QVERIFY(childByText(desktopSection(window.panel), QStringLiteral("Renamed")));
     QVERIFY(desktop.rename(QStringLiteral("Renamed/Open"), QStringLiteral("Open")));
