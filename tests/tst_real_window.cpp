@@ -9,11 +9,15 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -102,6 +106,19 @@ public:
         XFlush(display);
     }
 
+    // Presses the left button at from, moves in steps to to, and lets go there.
+    void drag(const QPoint &from, const QPoint &to)
+    {
+        XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            XTestFakeMotionEvent(display, -1, at.x(), at.y(), 20);
+        }
+        XTestFakeButtonEvent(display, 1, False, 50);
+        XFlush(display);
+    }
+
 private:
     Display *display;
 };
@@ -151,6 +168,31 @@ protected:
     }
 };
 
+// A window that drags a folder as a file view does, once the pointer moves with the button down.
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(const QString &folder) : folder(folder) {}
+    Qt::DropAction result = Qt::IgnoreAction;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton) || started)
+            return;
+        started = true;
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(folder)});
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        result = drag->exec(Qt::CopyAction | Qt::LinkAction);
+    }
+
+private:
+    const QString folder;
+    bool started = false;
+};
+
 // The panel, wired to a host and shown as the active window, its tree focused.
 struct Shown
 {
@@ -196,6 +238,9 @@ private slots:
     void delayFromDiskToTree();
     void goneFavoriteTurnsGrey();
     void rightClickOffersAddToFavorites();
+    void favoriteDraggedWithinTheSectionMoves();
+    void folderDroppedFromAnotherWindowIsAdded();
+    void favoriteDraggedOutCarriesItsPath();
 };
 
 void tst_RealWindow::init()
@@ -398,6 +443,84 @@ void tst_RealWindow::rightClickOffersAddToFavorites()
     input.click(menu->mapToGlobal(menu->actionGeometry(actionByText(menu, MenuText::add)).center()));
     QTRY_COMPARE(childPaths(favoritesSection(window.panel)), QStringList({alphaPath}));
     QTRY_COMPARE(storedList(env.favoritesFile()), QStringList({alphaPath}));
+}
+
+void tst_RealWindow::favoriteDraggedWithinTheSectionMoves()
+{
+    TestEnvironment env;
+    QStringList paths;
+    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        paths.append(QDir(env.root()).filePath(name));
+    QVERIFY(makeFolders(env.root(), {"A", "B", "C"}));
+    QVERIFY(QDir().mkpath(QFileInfo(env.favoritesFile()).path()));
+    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText(paths)));
+    Shown window;
+    QVERIFY(window.isReady());
+    FakeInput input;
+    QVERIFY(input.isValid());
+    QTreeWidget *tree = treeOf(window.panel);
+    QTreeWidgetItem *section = favoritesSection(window.panel);
+    QTreeWidgetItem *c = section->child(2);
+    const QRect first = tree->visualItemRect(section->child(0));
+    input.drag(window.globalCentre(c), tree->viewport()->mapToGlobal(QPoint(first.center().x(), first.top() + 2)));
+    QTRY_COMPARE(childTexts(section), QStringList({"C", "A", "B"}));
+    QCOMPARE(section->child(0), c);
+    QTRY_COMPARE(storedList(env.favoritesFile()), QStringList({paths.at(2), paths.at(0), paths.at(1)}));
+    // The press emitted as any press does; the drop emitted nothing more.
+    QCOMPARE(window.host.opened, QStringList({paths.at(2)}));
+}
+
+// A drag that Qt runs between two windows of the process, as from a host's file view.
+void tst_RealWindow::folderDroppedFromAnotherWindowIsAdded()
+{
+    TestEnvironment env;
+    const QString folder = QDir(env.root()).filePath(QStringLiteral("Dragged"));
+    QVERIFY(makeFolders(folder, {"inner"}));
+    Shown window;
+    QVERIFY(window.isReady());
+    FakeInput input;
+    QVERIFY(input.isValid());
+    DragSource source(folder);
+    source.setGeometry(window.panel.frameGeometry().right() + 50, 100, 200, 200);
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    input.drag(source.mapToGlobal(QPoint(100, 100)), window.globalCentre(favoritesSection(window.panel)));
+    QTRY_COMPARE(childPaths(favoritesSection(window.panel)), QStringList({folder}));
+    QCOMPARE(source.result, Qt::CopyAction);
+    QCOMPARE(childTexts(favoritesSection(window.panel)->child(0)), QStringList({"inner"}));
+    QTRY_COMPARE(storedList(env.favoritesFile()), QStringList({folder}));
+}
+
+void tst_RealWindow::favoriteDraggedOutCarriesItsPath()
+{
+    TestEnvironment env;
+    const QString folder = QDir(env.root()).filePath(QStringLiteral("A"));
+    QVERIFY(makeFolders(folder, {"inner"}));
+    QVERIFY(QDir().mkpath(QFileInfo(env.favoritesFile()).path()));
+    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText({folder})));
+    Shown window;
+    QVERIFY(window.isReady());
+    FakeInput input;
+    QVERIFY(input.isValid());
+    // Looks at the drag while it runs, then lets it end outside any window that takes it.
+    QList<QUrl> carried;
+    Qt::DropActions offered;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (const QDrag *running = treeOf(window.panel)->findChild<QDrag *>()) {
+            carried = running->mimeData()->urls();
+            offered = running->supportedActions();
+            look.stop();
+        }
+    });
+    look.start(5);
+    const QPoint from = window.globalCentre(favoritesSection(window.panel)->child(0));
+    input.drag(from, QPoint(1000, 700));
+    QTRY_COMPARE(carried, QList<QUrl>({QUrl::fromLocalFile(folder)}));
+    // Never a move: a file manager would move the folder itself.
+    QCOMPARE(offered, Qt::CopyAction | Qt::LinkAction);
+    QTRY_VERIFY(!treeOf(window.panel)->findChild<QDrag *>());
+    QCOMPARE(childPaths(favoritesSection(window.panel)), QStringList({folder}));
 }
 
 int main(int argc, char *argv[])
