@@ -38,16 +38,9 @@ QStringList localFolders(const QList<QUrl> &urls)
     return folders;
 }
 
-QPoint positionOf(const QDropEvent &event)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event.position().toPoint();
-#else
-    return event.pos();
-#endif
-}
-
-QPoint positionOf(const QMouseEvent &event)
+// Of a drop or mouse event: Qt 6 has the position only as a point of floating coordinates.
+template<typename Event>
+QPoint positionOf(const Event &event)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     return event.position().toPoint();

@@ -40,7 +40,13 @@ void LiveRefresh::tick()
     applyArrived();
     startedInTick = 0;
     slowFileSystems.update();
-    const qint64 now = clock.elapsed();
+    startAll(dueFolders(clock.elapsed()));
+    applyArrived();
+}
+
+// The shown folders to list now, noting when those on slow file systems are listed.
+QStringList LiveRefresh::dueFolders(qint64 now)
+{
     // Kept while outstanding: they tell which file system is busy.
     for (auto entry = slowListed.begin(); entry != slowListed.end();) {
         if (now - entry->second >= slowIntervalMs && !outstanding.contains(entry.key()))
@@ -59,8 +65,7 @@ void LiveRefresh::tick()
             slowListed.insert(path, {fileSystem, now});
         due.append(path);
     }
-    startAll(due);
-    applyArrived();
+    return due;
 }
 
 void LiveRefresh::customEvent(QEvent *event)

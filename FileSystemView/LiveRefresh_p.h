@@ -57,6 +57,7 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    QStringList dueFolders(qint64 now);
     QVector<QTreeWidgetItem *> shownFolders() const;
     bool isFolderItem(const QTreeWidgetItem *item) const;
     bool isDue(const QString &path, const QString &fileSystem, qint64 now) const;

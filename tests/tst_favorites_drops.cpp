@@ -18,17 +18,6 @@
 
 namespace {
 
-QStringList storeFavorites(const TestEnvironment &env, const QStringList &names)
-{
-    QStringList paths;
-    for (const QString &name : names) {
-        if (!makeFolders(env.root(), {name + QStringLiteral("/inner")}))
-            return QStringList();
-        paths.append(QDir(env.root()).filePath(name));
-    }
-    return makeFile(env.favoritesFile(), favoritesFileText(paths)) ? paths : QStringList();
-}
-
 // Where a drop at item goes: "upper" or "lower" half of its row.
 QPoint pointIn(QTreeWidgetItem *item, const QString &half)
 {
@@ -127,7 +116,7 @@ void tst_FavoritesDrops::dropOfFolders()
     QFETCH(QStringList, target);
     QFETCH(QStringList, shown);
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B"});
     QVERIFY(!paths.isEmpty());
     QVERIFY(makeFolders(env.root(), {"X/sub", "Y"}));
     QVERIFY(makeFolders(env.desktopPath(), {"D"}));
@@ -170,7 +159,7 @@ void tst_FavoritesDrops::dragWithinTheSectionMoves()
     QFETCH(QString, half);
     QFETCH(QStringList, shown);
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B", "C"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
     FileSystemView panel;
     QVERIFY(showPanel(panel));

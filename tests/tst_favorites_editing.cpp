@@ -18,18 +18,6 @@
 
 namespace {
 
-// Folders named names below the root, each with a subfolder, stored as the favorites.
-QStringList storeFavorites(const TestEnvironment &env, const QStringList &names)
-{
-    QStringList paths;
-    for (const QString &name : names) {
-        if (!makeFolders(env.root(), {name + QStringLiteral("/inner")}))
-            return QStringList();
-        paths.append(env.root() + QLatin1Char('/') + name);
-    }
-    return makeFile(env.favoritesFile(), favoritesFileText(paths)) ? paths : QStringList();
-}
-
 bool showPanel(FileSystemView &panel)
 {
     panel.resize(400, 1200);
@@ -98,7 +86,7 @@ void tst_FavoritesEditing::menuOfEachItem()
     QFETCH(int, reason);
     QFETCH(QString, enabled);
     TestEnvironment env;
-    QVERIFY(!storeFavorites(env, {"A", "B", "C"}).isEmpty());
+    QVERIFY(!storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"}).isEmpty());
     QVERIFY(makeFolders(env.desktopPath(), {"Alpha"}));
     FileSystemView panel;
     QVERIFY(showPanel(panel));
@@ -126,7 +114,7 @@ void tst_FavoritesEditing::menuOfEachItem()
 void tst_FavoritesEditing::addFromTheMenuAddsAsTheHostDoes()
 {
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A"});
     QVERIFY(!paths.isEmpty());
     QVERIFY(makeFolders(env.desktopPath(), {"Alpha/inner"}));
     const QString alphaPath = QDir(env.desktopPath()).filePath(QStringLiteral("Alpha"));
@@ -146,7 +134,7 @@ void tst_FavoritesEditing::addFromTheMenuAddsAsTheHostDoes()
 void tst_FavoritesEditing::rightClickEmitsThenOpensMenu()
 {
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B"});
     QVERIFY(!paths.isEmpty());
     FileSystemView panel;
     TestFileView host;
@@ -185,7 +173,7 @@ void tst_FavoritesEditing::removeTakesFavoriteFromTreeAndFile()
     QFETCH(QString, how);
     QFETCH(int, index);
     TestEnvironment env;
-    QStringList paths = storeFavorites(env, {"A", "B", "C"});
+    QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
     const QString file = env.favoritesFile();
     {
@@ -235,7 +223,7 @@ void tst_FavoritesEditing::deleteKeyElsewhereIsLeftToHost()
     QFETCH(QStringList, texts);
     QFETCH(bool, removes);
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B"});
     QVERIFY(!paths.isEmpty());
     QWidget window;
     QAction hostDelete(&window);
@@ -265,7 +253,7 @@ void tst_FavoritesEditing::deleteKeyElsewhereIsLeftToHost()
 void tst_FavoritesEditing::heldDeleteRemovesOne()
 {
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B", "C"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
     FileSystemView panel;
     QVERIFY(showPanel(panel));
@@ -304,7 +292,7 @@ void tst_FavoritesEditing::movesReorderTreeAndFile()
     QFETCH(QString, action);
     QFETCH(QList<int>, order);
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B", "C", "D"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C", "D"});
     QVERIFY(!paths.isEmpty());
     const QString file = env.favoritesFile();
     const QStringList expected = reordered(paths, order);

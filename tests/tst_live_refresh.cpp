@@ -37,12 +37,6 @@ bool tickUntil(const FileSystemView &panel, Pred pred)
     });
 }
 
-bool storeFavorites(const TestEnvironment &env, const QStringList &favorites)
-{
-    return QDir().mkpath(QFileInfo(env.favoritesFile()).path())
-        && makeFile(env.favoritesFile(), favoritesFileText(favorites));
-}
-
 struct Shown
 {
     Shown()
@@ -118,7 +112,7 @@ void tst_LiveRefresh::goneFavoriteTurnsGreyAndBack()
     TestEnvironment env;
     const QString folder = QDir(env.root()).filePath(QStringLiteral("kept"));
     QVERIFY(makeFolders(folder, {"sub"}));
-    QVERIFY(storeFavorites(env, {folder}));
+    QVERIFY(storeFavoritesFile(env.favoritesFile(), {folder}));
     Shown window;
     QVERIFY(QTest::qWaitForWindowExposed(&window.panel));
     QTreeWidgetItem *favorite = favoritesSection(window.panel)->child(0);

@@ -408,8 +408,7 @@ void tst_RealWindow::goneFavoriteTurnsGrey()
     TestEnvironment env;
     const QString folder = QDir(env.root()).filePath(QStringLiteral("kept"));
     QVERIFY(makeFolders(folder, {"sub"}));
-    QVERIFY(QDir().mkpath(QFileInfo(env.favoritesFile()).path()));
-    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText({folder})));
+    QVERIFY(storeFavoritesFile(env.favoritesFile(), {folder}));
     Shown window;
     QVERIFY(window.isReady());
     QTreeWidgetItem *favorite = favoritesSection(window.panel)->child(0);
@@ -448,12 +447,8 @@ void tst_RealWindow::rightClickOffersAddToFavorites()
 void tst_RealWindow::favoriteDraggedWithinTheSectionMoves()
 {
     TestEnvironment env;
-    QStringList paths;
-    for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-        paths.append(QDir(env.root()).filePath(name));
-    QVERIFY(makeFolders(env.root(), {"A", "B", "C"}));
-    QVERIFY(QDir().mkpath(QFileInfo(env.favoritesFile()).path()));
-    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText(paths)));
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
+    QVERIFY(!paths.isEmpty());
     Shown window;
     QVERIFY(window.isReady());
     FakeInput input;
@@ -496,8 +491,7 @@ void tst_RealWindow::favoriteDraggedOutCarriesItsPath()
     TestEnvironment env;
     const QString folder = QDir(env.root()).filePath(QStringLiteral("A"));
     QVERIFY(makeFolders(folder, {"inner"}));
-    QVERIFY(QDir().mkpath(QFileInfo(env.favoritesFile()).path()));
-    QVERIFY(makeFile(env.favoritesFile(), favoritesFileText({folder})));
+    QVERIFY(storeFavoritesFile(env.favoritesFile(), {folder}));
     Shown window;
     QVERIFY(window.isReady());
     FakeInput input;
