@@ -45,13 +45,14 @@ bool dragAndDrop(QTreeWidget *tree, const QPoint &at, const QMimeData &data)
     return drop.isAccepted();
 }
 
-std::unique_ptr<QMimeData> urlsOf(const QStringList &urls)
+// Local paths become file URLs as a file manager makes them; "https:" ones are taken as they are.
+std::unique_ptr<QMimeData> urlsOf(const TestEnvironment &env, const QStringList &dropped)
 {
     auto data = std::make_unique<QMimeData>();
-    QList<QUrl> list;
-    for (const QString &url : urls)
-        list.append(QUrl(url));
-    data->setUrls(list);
+    QList<QUrl> urls;
+    for (const QString &entry : dropped)
+        urls.append(entry.startsWith(QLatin1String("https:")) ? QUrl(entry) : QUrl::fromLocalFile(env.expanded(entry)));
+    data->setUrls(urls);
     return data;
 }
 
@@ -77,14 +78,14 @@ private slots:
 
 void tst_FavoritesDrops::dropOfFolders_data()
 {
-    QTest::addColumn<QStringList>("dropped"); // URLs, {root} and {desktop} replaced
+    QTest::addColumn<QStringList>("dropped"); // local paths ({root}, {desktop} replaced), or URLs
     QTest::addColumn<QStringList>("target");  // the item, by texts, and "upper" or "lower"
     QTest::addColumn<QStringList>("shown");   // the favorites' labels afterwards; empty: refused
 
     const QString favorites = SectionLabel::favorites;
     const QStringList before{"A", "B"};
-    const QString x = QStringLiteral("file://{root}/X");
-    const QString y = QStringLiteral("file://{root}/Y");
+    const QString x = QStringLiteral("{root}/X");
+    const QString y = QStringLiteral("{root}/Y");
     QTest::newRow("on the section") << QStringList{x} << QStringList{favorites, "upper"} << QStringList{"A", "B", "X"};
     QTest::newRow("upper half of the first") << QStringList{x} << QStringList{favorites, "A", "upper"}
                                              << QStringList{"X", "A", "B"};
@@ -94,14 +95,14 @@ void tst_FavoritesDrops::dropOfFolders_data()
                                             << QStringList{"A", "B", "X"};
     QTest::newRow("several at once") << QStringList{x, y} << QStringList{favorites, "B", "upper"}
                                      << QStringList{"A", "X", "Y", "B"};
-    QTest::newRow("a favorite already") << QStringList{"file://{root}/B", x} << QStringList{favorites, "A", "upper"}
+    QTest::newRow("a favorite already") << QStringList{"{root}/B", x} << QStringList{favorites, "A", "upper"}
                                         << QStringList{"X", "A", "B"};
-    QTest::newRow("a Desktop folder") << QStringList{"file://{desktop}/D"} << QStringList{favorites, "upper"}
+    QTest::newRow("a Desktop folder") << QStringList{"{desktop}/D"} << QStringList{favorites, "upper"}
                                       << QStringList{"A", "B", "D"};
-    QTest::newRow("a file") << QStringList{"file://{root}/file.txt"} << QStringList{favorites, "upper"} << QStringList();
-    QTest::newRow("a folder and a file") << QStringList{x, "file://{root}/file.txt"} << QStringList{favorites, "upper"}
+    QTest::newRow("a file") << QStringList{"{root}/file.txt"} << QStringList{favorites, "upper"} << QStringList();
+    QTest::newRow("a folder and a file") << QStringList{x, "{root}/file.txt"} << QStringList{favorites, "upper"}
                                          << QStringList();
-    QTest::newRow("missing") << QStringList{"file://{root}/missing"} << QStringList{favorites, "upper"} << QStringList();
+    QTest::newRow("missing") << QStringList{"{root}/missing"} << QStringList{favorites, "upper"} << QStringList();
     QTest::newRow("remote") << QStringList{"https://example.com/X"} << QStringList{favorites, "upper"} << QStringList();
     QTest::newRow("onto a Desktop folder") << QStringList{x} << QStringList{"Desktop", "D", "upper"} << QStringList();
     QTest::newRow("onto a folder below a favorite") << QStringList{x} << QStringList{favorites, "A", "inner", "upper"}
@@ -126,11 +127,7 @@ void tst_FavoritesDrops::dropOfFolders()
     favoritesSection(panel)->child(0)->setExpanded(true);
     QTreeWidgetItem *item = itemByTexts(panel, target.mid(0, target.size() - 1));
     QVERIFY(item);
-    QStringList urls;
-    for (const QString &url : qAsConst(dropped))
-        urls.append(env.expanded(url));
-
-    const bool accepted = dragAndDrop(treeOf(panel), pointIn(item, target.last()), *urlsOf(urls));
+    const bool accepted = dragAndDrop(treeOf(panel), pointIn(item, target.last()), *urlsOf(env, dropped));
     QCOMPARE(accepted, !shown.isEmpty());
     QTreeWidgetItem *section = favoritesSection(panel);
     QCOMPARE(childTexts(section), shown.isEmpty() ? QStringList({"A", "B"}) : shown);
