@@ -2,6 +2,7 @@
 #ifndef SLOWFILESYSTEMS_P_H
 #define SLOWFILESYSTEMS_P_H
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -20,8 +21,11 @@ public:
     // share), or an empty string for a local disk.
     QString slowFileSystemOf(const QString &folder) const;
 
-#ifndef Q_OS_WIN
 private:
+#ifdef Q_OS_WIN
+    // Each drive's answer, asked once between two updates.
+    mutable QHash<QChar, bool> slowDrives;
+#else
     struct Mount
     {
         QString point;

@@ -4,8 +4,26 @@
 
 #include <windows.h>
 
+namespace {
+
+// The type is the volume manager's, told without a look at the medium or the share.
+bool isSlowDrive(QChar letter)
+{
+    const QString root = QString(letter) + QLatin1String(":\\");
+    switch (GetDriveTypeW(reinterpret_cast<const wchar_t *>(root.utf16()))) {
+    case DRIVE_FIXED:
+    case DRIVE_RAMDISK:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 void SlowFileSystems::update()
 {
+    slowDrives.clear();
 }
 
 QString SlowFileSystems::slowFileSystemOf(const QString &folder) const
@@ -19,13 +37,9 @@ QString SlowFileSystems::slowFileSystemOf(const QString &folder) const
     }
     if (folder.size() < 2 || folder.at(1) != QLatin1Char(':'))
         return QString();
-    // The type is the volume manager's, told without a look at the medium or the share.
-    const QString root = folder.left(2) + QLatin1Char('\\');
-    switch (GetDriveTypeW(reinterpret_cast<const wchar_t *>(root.utf16()))) {
-    case DRIVE_FIXED:
-    case DRIVE_RAMDISK:
-        return QString();
-    default:
-        return folder.left(2);
-    }
+    const QChar letter = folder.at(0).toUpper();
+    auto known = slowDrives.constFind(letter);
+    if (known == slowDrives.cend())
+        known = slowDrives.insert(letter, isSlowDrive(letter));
+    return *known ? folder.left(2) : QString();
 }
