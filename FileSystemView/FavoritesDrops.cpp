@@ -51,10 +51,10 @@ QPoint positionOf(const Event &event)
 
 } // namespace
 
-FavoritesDrops::FavoritesDrops(QTreeWidget *tree, QTreeWidgetItem *section)
-    : QObject(tree)
-    , tree(tree)
-    , section(section)
+FavoritesDrops::FavoritesDrops(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection)
+    : QObject(treeWidget)
+    , tree(treeWidget)
+    , section(favoritesSection)
 {
     tree->setAcceptDrops(true);
     tree->viewport()->installEventFilter(this);
@@ -74,9 +74,12 @@ bool FavoritesDrops::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove:
         return dragged(static_cast<QDropEvent *>(event));
     case QEvent::DragLeave:
+        checkedUrls.clear();
         return true;
     case QEvent::Drop:
-        return dropped(static_cast<QDropEvent *>(event));
+        dropped(static_cast<QDropEvent *>(event));
+        checkedUrls.clear();
+        return true;
     default:
         break;
     }
@@ -125,33 +128,38 @@ bool FavoritesDrops::dragged(QDropEvent *event)
     return true;
 }
 
-bool FavoritesDrops::dropped(QDropEvent *event)
+void FavoritesDrops::dropped(QDropEvent *event)
 {
     const int index = dropIndex(positionOf(*event));
     const QString favorite = favoriteIn(*event->mimeData());
     const QStringList folders = favorite.isEmpty() ? foldersIn(*event->mimeData()) : QStringList();
     if (index < 0 || (favorite.isEmpty() && folders.isEmpty())) {
         event->ignore();
-        return true;
+        return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (folders.isEmpty()) {
-        // Its own place counts once it has been taken out.
-        const QTreeWidgetItem *current = tree->currentItem();
-        const bool wasCurrent = current && current->parent() == section && current->toolTip(0) == favorite;
-        int from = 0;
-        while (from < section->childCount() && section->child(from)->toolTip(0) != favorite)
-            ++from;
-        emit moveRequested(favorite, from < index ? index - 1 : index);
-        for (int i = 0; wasCurrent && i < section->childCount(); ++i) {
-            if (section->child(i)->toolTip(0) == favorite)
-                tree->setCurrentItem(section->child(i));
-        }
-    } else {
+    if (folders.isEmpty())
+        moveFavorite(favorite, index);
+    else
         emit addRequested(folders, index);
+}
+
+// Moves favorite to the drop's place, current again if it was: taken out of the section to be
+// moved, the item loses that.
+void FavoritesDrops::moveFavorite(const QString &favorite, int index)
+{
+    const QTreeWidgetItem *current = tree->currentItem();
+    const bool wasCurrent = current && current->parent() == section && current->toolTip(0) == favorite;
+    int from = 0;
+    while (from < section->childCount() && section->child(from)->toolTip(0) != favorite)
+        ++from;
+    // Its own place counts once it has been taken out.
+    emit moveRequested(favorite, from < index ? index - 1 : index);
+    for (int i = 0; wasCurrent && i < section->childCount(); ++i) {
+        if (section->child(i)->toolTip(0) == favorite)
+            tree->setCurrentItem(section->child(i));
     }
-    return true;
 }
 
 // The favorites' place a drop at pos goes to: before a favorite dropped on its upper half,
@@ -168,7 +176,8 @@ int FavoritesDrops::dropIndex(const QPoint &pos) const
 }
 
 // The local folders of data's URLs; none when any of them is something else, which a drop
-// would leave out unseen. Told once per drag, not at each move.
+// would leave out unseen. Told once per drag, not at each move: the GUI thread waits for the
+// listing of each as for any listing, up to folderCheckPatienceMs once it stops stepping.
 QStringList FavoritesDrops::foldersIn(const QMimeData &data)
 {
     const QList<QUrl> urls = data.urls();

@@ -32,7 +32,7 @@ class FavoritesDrops : public QObject
     Q_OBJECT
 
 public:
-    FavoritesDrops(QTreeWidget *tree, QTreeWidgetItem *section);
+    FavoritesDrops(QTreeWidget *treeWidget, QTreeWidgetItem *favoritesSection);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -46,7 +46,8 @@ private:
     void pressed(const QMouseEvent &event);
     bool moved(const QMouseEvent &event);
     bool dragged(QDropEvent *event);
-    bool dropped(QDropEvent *event);
+    void dropped(QDropEvent *event);
+    void moveFavorite(const QString &favorite, int index);
     int dropIndex(const QPoint &pos) const;
     QStringList foldersIn(const QMimeData &data);
     QString favoriteIn(const QMimeData &data) const;

@@ -11,16 +11,16 @@ namespace {
 const char addText[] = QT_TRANSLATE_NOOP("FileSystemView", "Add to Favorites");
 }
 
-FolderMenu::FolderMenu(QTreeWidget *tree, const ItemTest &isSection, const PathTest &isFavorite)
-    : QObject(tree)
-    , tree(tree)
-    , isSection(isSection)
-    , isFavorite(isFavorite)
-    , menu(new QMenu(tree))
+FolderMenu::FolderMenu(QTreeWidget *treeWidget, const ItemTest &sectionTest, const PathTest &favoriteTest)
+    : QObject(treeWidget)
+    , tree(treeWidget)
+    , isSection(sectionTest)
+    , isFavorite(favoriteTest)
+    , menu(new QMenu(treeWidget))
     , addAction(menu->addAction(QCoreApplication::translate("FileSystemView", addText)))
 {
     connect(addAction, &QAction::triggered, this, [this] {
-        if (!this->isFavorite(menuFolder))
+        if (!isFavorite(menuFolder))
             emit addRequested(menuFolder);
     });
     tree->installEventFilter(this);

@@ -26,11 +26,11 @@ class FolderMenu : public QObject
     Q_OBJECT
 
 public:
-    // Section items stand for no folder; isFavorite tells the paths already in Favorites.
+    // Section items stand for no folder; favoriteTest tells the paths already in Favorites.
     using ItemTest = std::function<bool(const QTreeWidgetItem *item)>;
     using PathTest = std::function<bool(const QString &path)>;
 
-    FolderMenu(QTreeWidget *tree, const ItemTest &isSection, const PathTest &isFavorite);
+    FolderMenu(QTreeWidget *treeWidget, const ItemTest &sectionTest, const PathTest &favoriteTest);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

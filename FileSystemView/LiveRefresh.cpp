@@ -19,10 +19,10 @@ int depthOf(const QTreeWidgetItem *item)
 
 } // namespace
 
-LiveRefresh::LiveRefresh(QTreeWidget *tree, const SectionTest &isSection)
-    : QObject(tree)
-    , tree(tree)
-    , isSection(isSection)
+LiveRefresh::LiveRefresh(QTreeWidget *treeWidget, const SectionTest &sectionTest)
+    : QObject(treeWidget)
+    , tree(treeWidget)
+    , isSection(sectionTest)
 {
     clock.start();
     ListingWorkers::addReceiver(this);

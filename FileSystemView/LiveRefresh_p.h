@@ -45,7 +45,7 @@ public:
     static constexpr int maxFoldersPerTick = 128;
     static constexpr int defaultSlowIntervalMs = 10000;
 
-    LiveRefresh(QTreeWidget *tree, const SectionTest &isSection);
+    LiveRefresh(QTreeWidget *treeWidget, const SectionTest &sectionTest);
     ~LiveRefresh() override;
 
     // Starts the listings that are due and applies those that have come.
