@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
+#include "FavoritesDrops_p.h"
 #include "FavoritesEditing_p.h"
 #include "FavoritesStore_p.h"
 #include "FavoritesWatch_p.h"
+#include "FolderMenu_p.h"
 #include "FolderTree_p.h"
 #include "GoneFavorites_p.h"
 #include "ItemKinds_p.h"
@@ -91,6 +93,20 @@ void FileSystemView::InitFavoritesItem()
     auto *editing = new FavoritesEditing(ui->treeWidget, favoritesItem);
     connect(editing, &FavoritesEditing::removeRequested, store, &FavoritesStore::remove);
     connect(editing, &FavoritesEditing::moveRequested, store, &FavoritesStore::move);
+    // Every other folder offers to become one, as the host's signal adds it.
+    auto *folderMenu = new FolderMenu(
+        ui->treeWidget, [this](const QTreeWidgetItem *item) { return item == favoritesItem || item == computerItem; },
+        [store](const QString &path) { return store->contains(path); });
+    connect(folderMenu, &FolderMenu::addRequested, this, &FileSystemView::slotAddFavoritesItem);
+    auto *drops = new FavoritesDrops(ui->treeWidget, favoritesItem);
+    connect(drops, &FavoritesDrops::moveRequested, store, &FavoritesStore::move);
+    // Added where they were dropped; one that is a favorite already stays where it is.
+    connect(drops, &FavoritesDrops::addRequested, store, [store](const QStringList &paths, int index) {
+        for (const QString &path : paths) {
+            if (store->add(path))
+                store->move(path, index++);
+        }
+    });
 }
 
 // The section follows the store's list, whoever changed it; a favorite new to the section is

@@ -2,6 +2,7 @@
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
 #include "FolderTree_p.h"
+#include "LiveRefresh_p.h"
 #include "TreeKeyFilter_p.h"
 
 #include <QHeaderView>
@@ -17,6 +18,11 @@ FileSystemView::FileSystemView(QWidget *parent)
     ui->setupForm(this);
     InitUI();
     connect(&folderCheckTimer, SIGNAL(timeout()), this, SLOT(slotFolderChecked()));
+    // After the drive poll, which may have made the drives afresh.
+    auto *refresh = new LiveRefresh(ui->treeWidget, [this](const QTreeWidgetItem *item) {
+        return item == favoritesItem || item == computerItem;
+    });
+    connect(&folderCheckTimer, &QTimer::timeout, refresh, &LiveRefresh::tick);
 }
 
 FileSystemView::~FileSystemView()

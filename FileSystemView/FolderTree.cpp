@@ -271,6 +271,8 @@ public:
     // Lists item's own folder with its links apart: its plain folders show at once, and each
     // link that leads to a folder shows once its own listing comes.
     void listWithLinksApart(QTreeWidgetItem *item);
+    // Shows listing, which is done, below item, and tells the listed hook.
+    void show(QTreeWidgetItem *item, const ListingPtr &listing);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -430,6 +432,13 @@ void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items,
     }
 }
 
+void TreeListings::show(QTreeWidgetItem *item, const ListingPtr &listing)
+{
+    if (listedHook)
+        listedHook(item, listing->isFolder());
+    showListing(item, withLinks(item, listing));
+}
+
 void TreeListings::customEvent(QEvent *event)
 {
     if (event->type() == ListingWorkers::lateListingEvent())
@@ -457,10 +466,7 @@ void TreeListings::applyLateListings()
     QVector<QTreeWidgetItem *> waiting;
     appendWaiting(tree->invisibleRootItem(), arrived, &waiting);
     for (QTreeWidgetItem *item : qAsConst(waiting)) {
-        const ListingPtr listing = arrived.value(item->toolTip(0)).listing;
-        if (listedHook)
-            listedHook(item, listing->isFolder());
-        showListing(item, withLinks(item, listing));
+        show(item, arrived.value(item->toolTip(0)).listing);
         if (item->childCount() > 0 && item->isExpanded())
             refreshBelowChildren(item);
     }
@@ -515,6 +521,11 @@ void listEach(QTreeWidget *tree, const QVector<QTreeWidgetItem *> &items)
 void setListedHook(QTreeWidget *tree, const ListedHook &hook)
 {
     TreeListings::of(tree)->setListedHook(hook);
+}
+
+void applyListing(QTreeWidgetItem *item, const ListingPtr &listing)
+{
+    TreeListings::of(item->treeWidget())->show(item, listing);
 }
 
 void refreshExpanded(QTreeWidgetItem *item, bool isSection)

@@ -2,6 +2,8 @@
 #ifndef FOLDERTREE_P_H
 #define FOLDERTREE_P_H
 
+#include "ListingWorkers_p.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeWidget>
@@ -27,6 +29,10 @@ void refreshExpanded(QTreeWidgetItem *item, bool isSection);
 // The refresh of a pressed item: an expanded one is refreshed as on expansion; a collapsed
 // one gets its own subfolders listed again, which its arrow shows, unless it is a section item.
 void refreshPressed(QTreeWidgetItem *item, bool isSection);
+
+// Shows listing, which is done and is of item's own folder, as a listing that came late is
+// shown: the listed hook is told, and the items that stay keep their branches.
+void applyListing(QTreeWidgetItem *item, const ListingWorkers::ListingPtr &listing);
 
 // Finds an item again after a call that may have deleted it (or its tree).
 class ItemGuard

@@ -18,18 +18,6 @@
 
 namespace {
 
-// Folders named names below the root, each with a subfolder, stored as the favorites.
-QStringList storeFavorites(const TestEnvironment &env, const QStringList &names)
-{
-    QStringList paths;
-    for (const QString &name : names) {
-        if (!makeFolders(env.root(), {name + QStringLiteral("/inner")}))
-            return QStringList();
-        paths.append(env.root() + QLatin1Char('/') + name);
-    }
-    return makeFile(env.favoritesFile(), favoritesFileText(paths)) ? paths : QStringList();
-}
-
 bool showPanel(FileSystemView &panel)
 {
     panel.resize(400, 1200);
@@ -54,24 +42,27 @@ class tst_FavoritesEditing : public QObject
 private slots:
     void cleanup() { closePopups(); }
 
-    void menuOnlyOnFavorites_data();
-    void menuOnlyOnFavorites();
+    void menuOfEachItem_data();
+    void menuOfEachItem();
     void rightClickEmitsThenOpensMenu();
     void removeTakesFavoriteFromTreeAndFile_data();
     void removeTakesFavoriteFromTreeAndFile();
     void deleteKeyElsewhereIsLeftToHost_data();
     void deleteKeyElsewhereIsLeftToHost();
     void heldDeleteRemovesOne();
+    void addFromTheMenuAddsAsTheHostDoes();
     void movesReorderTreeAndFile_data();
     void movesReorderTreeAndFile();
     void goneFoldersDrawnDisabled();
 };
 
-void tst_FavoritesEditing::menuOnlyOnFavorites_data()
+void tst_FavoritesEditing::menuOfEachItem_data()
 {
     QTest::addColumn<QStringList>("texts"); // the item, by texts from the top level
     QTest::addColumn<int>("reason");
-    QTest::addColumn<QString>("enabled"); // "-" no menu; else U and D for Move Up and Move Down
+    // "-" no menu; "+" the menu of a folder that is not a favorite; else the favorite's, with U
+    // and D for Move Up and Move Down enabled
+    QTest::addColumn<QString>("enabled");
 
     const auto mouse = int(QContextMenuEvent::Mouse);
     const auto keyboard = int(QContextMenuEvent::Keyboard);
@@ -81,24 +72,27 @@ void tst_FavoritesEditing::menuOnlyOnFavorites_data()
     QTest::newRow("last favorite") << QStringList{favorites, "C"} << mouse << "U";
     QTest::newRow("current favorite, keyboard") << QStringList{favorites, "B"} << keyboard << "UD";
     QTest::newRow("Favorites section") << QStringList{favorites} << mouse << "-";
-    QTest::newRow("folder below a favorite") << QStringList{favorites, "A", "inner"} << mouse << "-";
-    QTest::newRow("Desktop section") << QStringList{SectionLabel::desktop} << mouse << "-";
-    QTest::newRow("desktop folder") << QStringList{SectionLabel::desktop, "Alpha"} << mouse << "-";
-    QTest::newRow("desktop folder, keyboard") << QStringList{SectionLabel::desktop, "Alpha"} << keyboard << "-";
+    QTest::newRow("folder below a favorite") << QStringList{favorites, "A", "inner"} << mouse << "+";
+    QTest::newRow("Desktop section") << QStringList{SectionLabel::desktop} << mouse << "+";
+    QTest::newRow("desktop folder") << QStringList{SectionLabel::desktop, "Alpha"} << mouse << "+";
+    QTest::newRow("desktop folder, keyboard") << QStringList{SectionLabel::desktop, "Alpha"} << keyboard << "+";
     QTest::newRow("This Computer section") << QStringList{SectionLabel::computer} << mouse << "-";
+    QTest::newRow("drive") << QStringList{SectionLabel::computer, QString()} << mouse << "+";
 }
 
-void tst_FavoritesEditing::menuOnlyOnFavorites()
+void tst_FavoritesEditing::menuOfEachItem()
 {
     QFETCH(QStringList, texts);
     QFETCH(int, reason);
     QFETCH(QString, enabled);
     TestEnvironment env;
-    QVERIFY(!storeFavorites(env, {"A", "B", "C"}).isEmpty());
+    QVERIFY(!storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"}).isEmpty());
     QVERIFY(makeFolders(env.desktopPath(), {"Alpha"}));
     FileSystemView panel;
     QVERIFY(showPanel(panel));
-    QTreeWidgetItem *item = itemByTexts(panel, texts);
+    // An empty text stands for the first child, a drive, whose label differs by system.
+    QTreeWidgetItem *item = texts.last().isEmpty() ? itemByTexts(panel, texts.mid(0, 1))->child(0)
+                                                   : itemByTexts(panel, texts);
     QVERIFY(item);
 
     QMenu *menu = requestMenu(item, QContextMenuEvent::Reason(reason));
@@ -107,16 +101,40 @@ void tst_FavoritesEditing::menuOnlyOnFavorites()
         return;
     }
     QVERIFY(menu);
+    if (enabled == QLatin1String("+")) {
+        QCOMPARE(actionTexts(menu), QStringList({MenuText::add}));
+        return;
+    }
     QCOMPARE(actionTexts(menu), QStringList({MenuText::remove, MenuText::moveUp, MenuText::moveDown}));
     QVERIFY(actionByText(menu, MenuText::remove)->isEnabled());
     QCOMPARE(actionByText(menu, MenuText::moveUp)->isEnabled(), enabled.contains(QLatin1Char('U')));
     QCOMPARE(actionByText(menu, MenuText::moveDown)->isEnabled(), enabled.contains(QLatin1Char('D')));
 }
 
+void tst_FavoritesEditing::addFromTheMenuAddsAsTheHostDoes()
+{
+    TestEnvironment env;
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A"});
+    QVERIFY(!paths.isEmpty());
+    QVERIFY(makeFolders(env.desktopPath(), {"Alpha/inner"}));
+    const QString alphaPath = QDir(env.desktopPath()).filePath(QStringLiteral("Alpha"));
+    FileSystemView panel;
+    QVERIFY(showPanel(panel));
+    QTreeWidgetItem *alpha = itemByTexts(panel, {SectionLabel::desktop, "Alpha"});
+    QMenu *menu = requestMenu(alpha);
+    QVERIFY(menu);
+    clickAction(menu, MenuText::add);
+    QCOMPARE(childPaths(favoritesSection(panel)), paths + QStringList({alphaPath}));
+    QCOMPARE(childTexts(favoritesSection(panel)->child(1)), QStringList({"inner"}));
+    QTRY_COMPARE(storedList(env.favoritesFile()), paths + QStringList({alphaPath}));
+    // A favorite now, it offers the favorite's menu only, below Favorites.
+    QVERIFY(!requestMenu(alpha));
+}
+
 void tst_FavoritesEditing::rightClickEmitsThenOpensMenu()
 {
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B"});
     QVERIFY(!paths.isEmpty());
     FileSystemView panel;
     TestFileView host;
@@ -155,7 +173,7 @@ void tst_FavoritesEditing::removeTakesFavoriteFromTreeAndFile()
     QFETCH(QString, how);
     QFETCH(int, index);
     TestEnvironment env;
-    QStringList paths = storeFavorites(env, {"A", "B", "C"});
+    QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
     const QString file = env.favoritesFile();
     {
@@ -205,7 +223,7 @@ void tst_FavoritesEditing::deleteKeyElsewhereIsLeftToHost()
     QFETCH(QStringList, texts);
     QFETCH(bool, removes);
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B"});
     QVERIFY(!paths.isEmpty());
     QWidget window;
     QAction hostDelete(&window);
@@ -235,7 +253,7 @@ void tst_FavoritesEditing::deleteKeyElsewhereIsLeftToHost()
 void tst_FavoritesEditing::heldDeleteRemovesOne()
 {
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B", "C"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
     FileSystemView panel;
     QVERIFY(showPanel(panel));
@@ -274,7 +292,7 @@ void tst_FavoritesEditing::movesReorderTreeAndFile()
     QFETCH(QString, action);
     QFETCH(QList<int>, order);
     TestEnvironment env;
-    const QStringList paths = storeFavorites(env, {"A", "B", "C", "D"});
+    const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C", "D"});
     QVERIFY(!paths.isEmpty());
     const QString file = env.favoritesFile();
     const QStringList expected = reordered(paths, order);

@@ -5,6 +5,7 @@
 // bounded work per press, counted by the file system itself.
 
 #include "FileSystemView.h"
+#include "LiveRefresh_p.h"
 #include "StallingFileSystem.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
@@ -70,6 +71,7 @@ private slots:
     void hostShowsAndQuitsWhileStalled();
     void stallRuleEndsWithTheEventThatDeletedItsPanel();
     void asteriskWorkIsBoundedPerPress();
+    void liveRefreshAsksAStalledFolderOnce();
 };
 
 void tst_FileSystemStalls::stalledShareNeverHoldsTheHost_data()
@@ -280,6 +282,55 @@ void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
     // Every press goes on from where the one before stopped.
     for (const qint64 count : qAsConst(listed))
         QVERIFY(count > 0);
+}
+
+// The live refresh on a share: listed on its ticks (here every tick, where the panel waits ten
+// seconds), never making the GUI thread wait, and asked nothing more while a listing stalls.
+void tst_FileSystemStalls::liveRefreshAsksAStalledFolderOnce()
+{
+    TestEnvironment env;
+    Share share(env);
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
+    FileSystemView panel;
+    panel.resize(400, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto *refresh = treeOf(panel)->findChild<LiveRefresh *>();
+    const qint64 atStart = share.fs.foldersOpened();
+    refresh->tick();
+    QTRY_VERIFY(share.fs.foldersOpened() > atStart);
+    QTest::qWait(100); // anything else of the first tick reaches the share
+    const qint64 listedOnce = share.fs.foldersOpened();
+    // A FUSE folder waits for its ten seconds.
+    refresh->tick();
+    QTest::qWait(100);
+    QCOMPARE(share.fs.foldersOpened(), listedOnce);
+
+    refresh->setSlowInterval(0);
+    refresh->tick();
+    QTRY_VERIFY(share.fs.foldersOpened() > listedOnce);
+    QTest::qWait(100);
+    const qint64 beforeStall = share.fs.foldersOpened();
+    QVERIFY(share.fs.stall());
+    QElapsedTimer clock;
+    qint64 longestMs = 0;
+    for (int i = 0; i < 10; ++i) {
+        clock.start();
+        refresh->tick();
+        longestMs = qMax(longestMs, clock.elapsed());
+        QTest::qWait(20);
+    }
+    qInfo("ten ticks with the share stalled: the longest took %lld ms", longestMs);
+    QVERIFY(longestMs < generousMs);
+    QVERIFY(share.fs.answer());
+    // One listing, the first tick's, was waiting; a second would have been started by a later one.
+    QTRY_COMPARE(share.fs.foldersOpened(), beforeStall + 1);
+    QTest::qWait(200);
+    QCOMPARE(share.fs.foldersOpened(), beforeStall + 1);
+    refresh->tick();
+    QTRY_COMPARE(share.fs.foldersOpened(), beforeStall + 2);
 }
 
 QTEST_MAIN(tst_FileSystemStalls)

@@ -16,10 +16,14 @@
 namespace {
 
 // The texts of the favorites' context menu, which the panel makes once, with its tree.
-QStringList favoritesMenuTexts(const FileSystemView &panel)
+// The texts of the tree's context menus: a favorite's, then any other folder's.
+QStringList menuTexts(const FileSystemView &panel)
 {
-    const QMenu *menu = treeOf(panel)->findChild<QMenu *>();
-    return menu ? actionTexts(menu) : QStringList();
+    QStringList texts;
+    const QList<QMenu *> menus = treeOf(panel)->findChildren<QMenu *>();
+    for (const QMenu *menu : menus)
+        texts += actionTexts(menu);
+    return texts;
 }
 
 } // namespace
@@ -88,12 +92,12 @@ void tst_PanelTranslations::translatedTexts_data()
                         << QStringList{QStringLiteral("Favoriten"), QStringLiteral("Schreibtisch"),
                                        QStringLiteral("Dieser Computer")}
                         << QStringList{QStringLiteral("Aus Favoriten entfernen"), QStringLiteral("Nach oben"),
-                                       QStringLiteral("Nach unten")};
+                                       QStringLiteral("Nach unten"), QStringLiteral("Zu Favoriten hinzuf\u00fcgen")};
     QTest::newRow("fr") << QStringLiteral("fr") << QStringLiteral("Formulaire") << QStringLiteral("\u00d7")
                         << QStringList{QStringLiteral("Favoris"), QStringLiteral("Bureau"),
                                        QStringLiteral("Ce PC")}
                         << QStringList{QStringLiteral("Retirer des favoris"), QStringLiteral("Monter"),
-                                       QStringLiteral("Descendre")};
+                                       QStringLiteral("Descendre"), QStringLiteral("Ajouter aux favoris")};
 }
 
 void tst_PanelTranslations::translatedTexts()
@@ -114,7 +118,7 @@ void tst_PanelTranslations::translatedTexts()
     QCOMPARE(closeButtonOf(panel)->text(), button);
     QCOMPARE(sectionTexts(panel), sections);
     QCOMPARE(sectionPaths(panel), QStringList({SectionLabel::favorites, env.desktopPath(), SectionLabel::computer}));
-    QCOMPARE(favoritesMenuTexts(panel), menu);
+    QCOMPARE(menuTexts(panel), menu);
 }
 
 void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
@@ -135,7 +139,8 @@ void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
     QCOMPARE(closeButtonOf(panel)->text(), QStringLiteral("X"));
     QCOMPARE(sectionTexts(panel), QStringList({SectionLabel::favorites, SectionLabel::desktop, SectionLabel::computer}));
     QCOMPARE(sectionPaths(panel), QStringList({SectionLabel::favorites, env.desktopPath(), SectionLabel::computer}));
-    QCOMPARE(favoritesMenuTexts(panel), QStringList({MenuText::remove, MenuText::moveUp, MenuText::moveDown}));
+    QCOMPARE(menuTexts(panel),
+             QStringList({MenuText::remove, MenuText::moveUp, MenuText::moveDown, MenuText::add}));
     QVERIFY(pressItem(favoritesSection(panel)));
     QVERIFY(pressItem(computerSection(panel)));
     QCOMPARE(fileView.opened, QStringList({SectionLabel::favorites, SectionLabel::computer}));

@@ -35,5 +35,9 @@
         <source>Move Down</source>
         <translation>Nach unten</translation>
     </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Zu Favoriten hinzufügen</translation>
+    </message>
 </context>
 </TS>

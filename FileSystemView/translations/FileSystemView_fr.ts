@@ -35,5 +35,9 @@
         <source>Move Down</source>
         <translation>Descendre</translation>
     </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Ajouter aux favoris</translation>
+    </message>
 </context>
 </TS>

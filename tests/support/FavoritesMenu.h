@@ -15,6 +15,7 @@ namespace MenuText {
 inline const QString remove = QStringLiteral("Remove from Favorites");
 inline const QString moveUp = QStringLiteral("Move Up");
 inline const QString moveDown = QStringLiteral("Move Down");
+inline const QString add = QStringLiteral("Add to Favorites");
 }
 
 // The open popup menu, or null.

@@ -102,11 +102,25 @@ public:
         XFlush(display);
     }
 
-    void click(const QPoint &global)
+    // Button 1 is the left one, 3 the right one.
+    void click(const QPoint &global, unsigned int button = 1)
     {
         XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XFlush(display);
+    }
+
+    // Presses the left button at from, moves in steps to to, and lets go there.
+    void drag(const QPoint &from, const QPoint &to)
+    {
+        XTestFakeMotionEvent(display, -1, from.x(), from.y(), CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            XTestFakeMotionEvent(display, -1, at.x(), at.y(), 20);
+        }
+        XTestFakeButtonEvent(display, 1, False, 50);
         XFlush(display);
     }
 

@@ -111,6 +111,27 @@ inline QByteArray favoritesFileText(const QStringList &favorites)
     return text;
 }
 
+// Writes file (and its folder) holding favorites in the plain form; false on failure.
+inline bool storeFavoritesFile(const QString &file, const QStringList &favorites)
+{
+    QFile out(file);
+    return QDir().mkpath(QFileInfo(file).path()) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && out.write(favoritesFileText(favorites)) >= 0 && out.flush();
+}
+
+// Makes the folders names below root, each with a subfolder "inner", and stores them as the
+// favorites in file; their paths, or none on failure.
+inline QStringList storeFolderFavorites(const QString &root, const QString &file, const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        paths.append(QDir(root).filePath(name));
+        if (!QDir().mkpath(paths.last() + QStringLiteral("/inner")))
+            return QStringList();
+    }
+    return storeFavoritesFile(file, paths) ? paths : QStringList();
+}
+
 // QSettings ends its lines as the platform does.
 #ifdef Q_OS_WIN
 inline const QByteArray settingsLineEnd("\r\n");
