@@ -289,7 +289,7 @@ void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
 void tst_FileSystemStalls::liveRefreshAsksAStalledFolderOnce()
 {
     TestEnvironment env;
-    Share share(env);
+    StallingShare share(env.root());
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
