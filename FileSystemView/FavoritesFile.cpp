@@ -47,55 +47,34 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
     contents = FavoritesFileSystem::readRegularFile(path, maxFileBytes);
     if (!contents.isRead)
         return;
-    plain = FavoritesIni::PlainFile::parse(contents.bytes);
-    if (plain) {
-        stored = plain->reading();
-    } else {
-        settings = std::make_unique<FavoritesIni::SettingsCopy>(contents.bytes,
-                                                               FavoritesFileSystem::scratchParents(path));
-        if (!settings->isValid())
-            return;
-        stored = settings->reading();
-    }
+    document.emplace(contents.bytes);
     read = true;
 }
 
 FavoritesFile::~FavoritesFile() = default;
 
+bool FavoritesFile::isDamaged() const
+{
+    const FavoritesIni::Reading &reading = document->reading();
+    return contents.exists && reading.favorites.isEmpty() && !reading.isExplicitlyEmpty;
+}
+
 bool FavoritesFile::write(const QStringList &favorites)
 {
     if (!lock || !read)
         return false;
+    const FavoritesIni::Reading &stored = document->reading();
     if (stored.isExact && stored.favorites == favorites)
         return true;
-    const bool foreign = contents.exists && !stored.isFavoritesFile;
-    std::optional<QByteArray> written = foreign ? QByteArray() : rewritten(favorites);
-    if (!written)
-        return false;
-    const bool keepAside = written->isEmpty() && contents.exists;
-    if (written->isEmpty())
-        written = fresh(favorites);
-    return written && commit(*written, keepAside);
-}
-
-// The file as it is with the favorites set; empty when QSettings cannot make it whole.
-std::optional<QByteArray> FavoritesFile::rewritten(const QStringList &favorites)
-{
-    if (plain && FavoritesIni::PlainFile::canHold(favorites))
-        return plain->with(favorites);
-    if (!settings) {
-        settings = std::make_unique<FavoritesIni::SettingsCopy>(contents.bytes,
-                                                               FavoritesFileSystem::scratchParents(path));
+    std::optional<QByteArray> written = stored.isFavoritesFile ? document->with(favorites) : std::nullopt;
+    // What was written must read back as the favorites exactly, else they go into a file of their own.
+    if (written) {
+        const FavoritesIni::Reading check = FavoritesIni::Document(*written).reading();
+        if (!check.isExact || check.favorites != favorites)
+            written.reset();
     }
-    return settings->isValid() ? settings->with(favorites) : std::nullopt;
-}
-
-std::optional<QByteArray> FavoritesFile::fresh(const QStringList &favorites) const
-{
-    if (FavoritesIni::PlainFile::canHold(favorites))
-        return FavoritesIni::PlainFile().with(favorites);
-    FavoritesIni::SettingsCopy empty(QByteArray(), FavoritesFileSystem::scratchParents(path));
-    return empty.isValid() ? empty.with(favorites) : std::nullopt;
+    const bool keepAside = !written && contents.exists;
+    return commit(written ? *written : FavoritesIni::Document::fresh(favorites), keepAside);
 }
 
 // A file kept aside goes first, so that the new one stands at the name itself and not at the

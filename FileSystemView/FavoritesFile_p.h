@@ -30,29 +30,29 @@ public:
     FavoritesFile(const FavoritesFile &) = delete;
     FavoritesFile &operator=(const FavoritesFile &) = delete;
 
-    // False when the file could not be read whole (or a scratch folder for QSettings could not
-    // be had): then its reading says nothing, and nothing may be written.
+    // False when the file could not be read whole: then its reading says nothing, and nothing
+    // may be written.
     bool isRead() const { return read; }
-    const FavoritesIni::Reading &reading() const { return stored; }
+    const FavoritesIni::Reading &reading() const { return document->reading(); }
+    // Whether the file stands but holds no list, short of saying Number=0: cut short, overwritten
+    // or never finished. A file that is gone is no damage: someone removed it.
+    bool isDamaged() const;
 
-    // Stores favorites as Number and Favorites1 ..., every other key kept; nothing is written
-    // when the file holds them exactly. A file that is not a favorites file, or one that
-    // QSettings cannot rewrite whole, is first kept aside whole as "<file>.damaged-<time>" and
-    // then replaced by a file of the favorites alone. True when the file holds them afterwards.
+    // Stores favorites as Number and Favorites1 ..., every other line kept byte for byte;
+    // nothing is written when the file holds them exactly. A file that is not a favorites file,
+    // or one that cannot take them in place, is first kept aside whole as
+    // "<file>.damaged-<time>" and then replaced by a file of the favorites alone. True when the
+    // file holds them afterwards.
     bool write(const QStringList &favorites);
 
 private:
-    std::optional<QByteArray> rewritten(const QStringList &favorites);
-    std::optional<QByteArray> fresh(const QStringList &favorites) const;
     bool commit(const QByteArray &contents, bool keepAside) const;
 
     QString path;
     std::unique_ptr<FavoritesLock> lock;
     std::unique_ptr<QLockFile> settingsLock;
     FavoritesFileSystem::Contents contents;
-    std::optional<FavoritesIni::PlainFile> plain;
-    std::unique_ptr<FavoritesIni::SettingsCopy> settings;
-    FavoritesIni::Reading stored;
+    std::optional<FavoritesIni::Document> document;
     bool read = false;
 };
 

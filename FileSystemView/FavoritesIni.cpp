@@ -1,356 +1,514 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FavoritesIni_p.h"
-#include "SerializedVariants_p.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QSettings>
-#include <QStringView>
+#include <QVariant>
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#else
+#include <QStringDecoder>
 #endif
 
 namespace {
 
 const QLatin1String numberKey("Number");
 const QLatin1String favoriteKeyPrefix("Favorites");
-const QByteArray generalSection = QByteArrayLiteral("[General]");
-const QByteArray lineEnd = QByteArrayLiteral("\n");
+const QByteArray byteOrderMark("\xef\xbb\xbf");
 #ifdef Q_OS_WIN
-constexpr bool hasPlainForm = false;
+const QByteArray lineEnd("\r\n");
+constexpr Qt::CaseSensitivity keyCase = Qt::CaseInsensitive;
 #else
-constexpr bool hasPlainForm = true;
+const QByteArray lineEnd("\n");
+constexpr Qt::CaseSensitivity keyCase = Qt::CaseSensitive;
 #endif
-// Both parse as a number within int, as QVariant::toInt() reads it.
-constexpr int maxNumberDigits = 9;
-const QLatin1String copyName("copy.ini");
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-const QLatin1String writeCopyName("write.ini");
-#endif
-const QLatin1String checkCopyName("check.ini");
 
-QString favoriteKey(int n)
+bool isLineEnd(char c)
 {
-    return favoriteKeyPrefix + QString::number(n);
+    return c == '\n' || c == '\r';
 }
 
-// --- The plain form ---
-
-uint codeOf(char c)
+bool isBlank(char c)
 {
-    return uchar(c);
+    return c == ' ' || c == '\t';
 }
 
-uint codeOf(QChar c)
+// One line as readIniLine cuts it, within [from, to) of the text.
+struct Line
 {
-    return c.unicode();
-}
-
-bool isVerbatimCharacter(uint c)
-{
-    switch (c) {
-    case ';': case ',': case '=': case '"': case '\\': case '#':
-        return false;
-    default:
-        return c >= 0x20 && c < 0x7f;
-    }
-}
-
-template <typename Text>
-bool isVerbatim(const Text &value)
-{
-    if (value.isEmpty())
-        return true;
-    if (codeOf(value.front()) == ' ' || codeOf(value.back()) == ' ' || codeOf(value.front()) == '@')
-        return false;
-    return std::all_of(value.cbegin(), value.cend(), [](auto c) { return isVerbatimCharacter(codeOf(c)); });
-}
-
-// The decimal number of digits [from, to) without a leading zero, within int; -1 for anything else.
-int plainNumber(const char *from, const char *to)
-{
-    if (from == to || to - from > maxNumberDigits || (*from == '0' && to - from > 1))
-        return -1;
-    int n = 0;
-    for (const char *c = from; c != to; ++c) {
-        if (*c < '0' || *c > '9')
-            return -1;
-        n = n * 10 + (*c - '0');
-    }
-    return n;
-}
-
-// The values of Favorites<n> that exist for 1 <= n <= count, as numbered pairs in any order.
-using NumberedValues = QVector<std::pair<int, QString>>;
-
-FavoritesIni::Reading readingOf(NumberedValues values, int count)
-{
-    std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    FavoritesIni::Reading reading;
-    reading.favorites.reserve(values.size());
-    QSet<QString> listed;
-    listed.reserve(values.size());
-    for (const auto &value : qAsConst(values)) {
-        if (!value.second.isEmpty() && !listed.contains(value.second)) {
-            listed.insert(value.second);
-            reading.favorites.append(value.second);
-        }
-    }
-    // Numbers within 1 ... count, each once: as many as count are all of them.
-    reading.isExact = values.size() == count && reading.favorites.size() == count;
-    return reading;
-}
-
-struct Digits
-{
-    explicit Digits(int n) : end(std::to_chars(text, text + sizeof text, n).ptr) {}
-    char text[12];
-    const char *end;
+    int start = 0;
+    int end = 0;
+    int equals = -1;
+    // Whether the line runs to the end of the text inside a quote or after a backslash.
+    bool isOpen = false;
 };
 
-// Whether Favorites<a> comes before Favorites<b> in QSettings' order of keys.
-bool keyLess(int a, int b)
+bool nextLine(const QByteArray &data, int &position, int to, Line &line)
 {
-    const Digits left(a);
-    const Digits right(b);
-    return std::lexicographical_compare(left.text + 0, left.end, right.text + 0, right.end);
+    line = Line();
+    line.start = position;
+    while (line.start < to && (isBlank(data[line.start]) || isLineEnd(data[line.start])))
+        ++line.start;
+    bool quoted = false;
+    int i = line.start;
+    for (; i < to; ++i) {
+        const char c = data[i];
+        if (c == '=') {
+            if (!quoted && line.equals < 0)
+                line.equals = i;
+        } else if (isLineEnd(c)) {
+            if (i == line.start)
+                ++line.start;
+            else if (!quoted)
+                break;
+        } else if (c == '\\') {
+            if (i + 1 == to) {
+                line.isOpen = true;
+            } else {
+                const char escaped = data[++i];
+                if (i + 1 < to && ((escaped == '\n' && data[i + 1] == '\r') || (escaped == '\r' && data[i + 1] == '\n')))
+                    ++i;
+            }
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';') {
+            if (i == line.start) {
+                while (i < to && !isLineEnd(data[i]))
+                    ++i;
+                while (i < to && (isBlank(data[i]) || isLineEnd(data[i])))
+                    ++i;
+                line.start = i--;
+            } else if (!quoted) {
+                break;
+            }
+        }
+    }
+    line.isOpen = line.isOpen || (quoted && i == to);
+    line.end = i;
+    position = i;
+    return line.end > line.start;
 }
 
-// --- QSettings ---
-
-bool writeWhole(QFileDevice &file, const QByteArray &bytes)
+// The text of bytes as QSettings decodes it for one value, piece by piece.
+class TextDecoder
 {
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && file.error() == QFileDevice::NoError;
-}
+public:
+    explicit TextDecoder(bool utf8) : utf8(utf8) {}
 
-bool writeCopy(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return writeWhole(file, bytes);
-}
-
+    void append(QString &text, const char *from, int size)
+    {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        if (utf8) {
+            text += QTextCodec::codecForName("UTF-8")->toUnicode(from, size);
+            return;
+        }
+        text += QLatin1String(from, size);
+#else
+        Q_UNUSED(utf8)
+        text += decoder(QByteArrayView(from, size));
+#endif
+    }
+
+private:
+    bool utf8;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decoder{QStringDecoder::Utf8};
+#endif
+};
+
+int digitValue(char c, int base)
+{
+    const int value = c >= '0' && c <= '9' ? c - '0'
+        : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+        : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                           : 99;
+    return value < base ? value : -1;
+}
+
+void chopBlanks(QString &text, int limit)
+{
+    int n = text.size();
+    while (n > limit && (text.at(n - 1) == QLatin1Char(' ') || text.at(n - 1) == QLatin1Char('\t')))
+        --n;
+    text.truncate(n);
+}
+
+// The value data[from, to) as iniUnescapedStringList unescapes it: one element, or a list.
+QStringList unescapedValue(const QByteArray &data, int from, int to, bool utf8)
+{
+    static const char escapes[] = "abfnrtv\"?'\\";
+    static const char escaped[] = "\a\b\f\n\r\t\v\"?'\\";
+    TextDecoder decoder(utf8);
+    QStringList elements{QString()};
+    bool inQuotes = false;
+    bool isQuoted = false;
+    int i = from;
+    const auto skipBlanks = [&] {
+        while (i < to && isBlank(data[i]))
+            ++i;
+    };
+    skipBlanks();
+    int chopLimit = 0;
+    bool endedInEscape = false;
+    while (i < to && !endedInEscape) {
+        QString &text = elements.last();
+        const char c = data[i];
+        if (c == '\\') {
+            if (++i == to) {
+                endedInEscape = true;
+                break;
+            }
+            const char letter = data[i++];
+            const char *known = letter ? std::strchr(escapes, letter) : nullptr;
+            const int base = letter == 'x' ? 16 : digitValue(letter, 8) >= 0 ? 8 : 0;
+            if (known) {
+                text += QLatin1Char(escaped[known - escapes]);
+            } else if (base == 16 && i == to) {
+                endedInEscape = true;
+            } else if (base && (base == 8 || digitValue(data[i], 16) >= 0)) {
+                uint value = base == 8 ? uint(letter - '0') : 0;
+                for (; i < to && digitValue(data[i], base) >= 0; ++i)
+                    value = (value * uint(base) + uint(digitValue(data[i], base))) & 0xffff;
+                text += QChar(ushort(value));
+                endedInEscape = i == to;
+            } else if (isLineEnd(letter) && i < to && isLineEnd(data[i]) && data[i] != letter) {
+                ++i;
+            }
+            chopLimit = text.size();
+        } else if (c == '"') {
+            ++i;
+            isQuoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipBlanks();
+                chopLimit = text.size();
+            }
+        } else if (c == ',' && !inQuotes) {
+            if (!isQuoted)
+                chopBlanks(text, chopLimit);
+            elements.append(QString());
+            isQuoted = false;
+            ++i;
+            skipBlanks();
+            chopLimit = 0;
+        } else {
+            int j = i + 1;
+            while (j < to && data[j] != '\\' && data[j] != '"' && data[j] != ',')
+                ++j;
+            decoder.append(text, data.constData() + i, j - i);
+            i = j;
+        }
+    }
+    if (!endedInEscape && !isQuoted)
+        chopBlanks(elements.last(), chopLimit);
+    return elements;
+}
+
+bool isStreamed(const QString &element)
+{
+    return element.startsWith(QLatin1String("@Variant(")) || element.startsWith(QLatin1String("@DateTime("));
+}
+
+// The arguments of "@Name(a b ...)" as splitArgs counts them.
+int argumentCount(const QString &element, int open)
+{
+    int count = 0;
+    for (int i = open + 1; i < element.size(); ++i)
+        count += element.at(i) == QLatin1Char(' ') || element.at(i) == QLatin1Char(')');
+    return count;
+}
+
+// A value's element as stringToVariant makes it.
+QVariant variantOf(const QString &element)
+{
+    if (!element.startsWith(QLatin1Char('@')))
+        return element;
+    if (element.endsWith(QLatin1Char(')'))) {
+        if (element.startsWith(QLatin1String("@ByteArray(")))
+            return element.mid(11, element.size() - 12).toLatin1();
+        if (element.startsWith(QLatin1String("@String(")))
+            return element.mid(8, element.size() - 9);
+        const struct { const char *name; int arguments; } geometries[] = {{"@Rect(", 4}, {"@Size(", 2}, {"@Point(", 2}};
+        for (const auto &geometry : geometries) {
+            const int open = int(qstrlen(geometry.name)) - 1;
+            if (element.startsWith(QLatin1String(geometry.name)) && argumentCount(element, open) == geometry.arguments)
+                return QVariant();
+        }
+        if (element == QLatin1String("@Invalid()"))
+            return QVariant();
+    }
+    return element.startsWith(QLatin1String("@@")) ? QVariant(element.mid(1)) : QVariant(element);
+}
+
+// The key data[from, to) as iniUnescapedKey makes it, after the trimming of each Qt.
+QString unescapedKey(const QByteArray &data, int from, int to)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    while (to > from && isBlank(data[to - 1]))
+        --to;
+    const QString key = QString::fromLatin1(data.constData() + from, to - from);
+#else
+    const QString key = QString::fromUtf8(QByteArrayView(data.constData() + from, to - from).trimmed());
+#endif
+    QString result;
+    result.reserve(key.size());
+    for (int i = 0; i < key.size();) {
+        const QChar c = key.at(i);
+        if (c == QLatin1Char('\\')) {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        const int digitsAt = c == QLatin1Char('%') && i + 1 < key.size() && key.at(i + 1) == QLatin1Char('U') ? i + 2 : i + 1;
+        const int digits = digitsAt == i + 2 ? 4 : 2;
+        bool ok = false;
+        const int code = c == QLatin1Char('%') && i + 1 < key.size() && digitsAt + digits <= key.size()
+            ? QStringView(key).mid(digitsAt, digits).toInt(&ok, 16) : 0;
+        if (!ok) {
+            result += c;
+            ++i;
+            continue;
+        }
+        result += QChar(ushort(code));
+        i = digitsAt + digits;
+    }
+    return result;
+}
+
+// n for the key "Favorites<n>" (n >= 1, as QString::number writes it); 0 for any other key.
+int favoriteNumber(const QString &key)
+{
+    if (!key.startsWith(favoriteKeyPrefix, keyCase))
+        return 0;
+    bool ok = false;
+    const int n = QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&ok);
+    return ok && n >= 1 && QStringView(key).mid(favoriteKeyPrefix.size()) == QString::number(n) ? n : 0;
+}
+
 bool readsAsUtf8(const QByteArray &bytes)
 {
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-    if (ascii)
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    if (bytes.startsWith(byteOrderMark))
+        return true;
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
         return false;
     QTextCodec::ConverterState state;
     QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
-}
-
-// Where a non-ASCII file was read as UTF-8, the writer, which writes ASCII escapes as ever, read
-// the same bytes as Latin-1: give every key the text that was meant.
-void takeValues(const QSettings &from, QSettings &to)
-{
-    const QStringList keys = from.allKeys();
-    const QStringList misread = to.allKeys();
-    for (const QString &key : misread) {
-        if (!keys.contains(key))
-            to.remove(key);
-    }
-    for (const QString &key : keys)
-        to.setValue(key, from.value(key));
-}
-#endif
-
-std::unique_ptr<QSettings> openCopy(const QString &path, const QByteArray &bytes)
-{
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    if (readsAsUtf8(bytes))
-        settings->setIniCodec("UTF-8");
 #else
     Q_UNUSED(bytes)
+    return true;
 #endif
-    return settings;
 }
 
-FavoritesIni::Reading readingOf(const QSettings &settings, bool isEmpty)
+// The text of favorite as QSettings writes a string value: printable ASCII, quoted where a
+// separator or an end blank would read otherwise.
+QByteArray escapedValue(const QString &favorite)
 {
-    const QStringList keys = settings.childKeys();
-    const int count = settings.value(numberKey).toInt();
-    NumberedValues values;
-    bool holdsFavoriteKeys = false;
-    for (const QString &key : keys) {
-        bool isNumber = false;
-        const int n = key.startsWith(favoriteKeyPrefix) ? QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&isNumber) : 0;
-        const bool isFavoriteKey = isNumber && n >= 1 && key == favoriteKey(n);
-        holdsFavoriteKeys = holdsFavoriteKeys || isFavoriteKey || key == numberKey;
-        if (isFavoriteKey && n <= count)
-            values.append({n, settings.value(key).toString()});
+    const QString text = favorite.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + favorite : favorite;
+    QByteArray result;
+    result.reserve(text.size() + 8);
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    for (const QChar character : text) {
+        const ushort c = character.unicode();
+        needsQuotes = needsQuotes || c == ';' || c == ',' || c == '=';
+        if (escapeNextIfDigit && c < 0x80 && digitValue(char(c), 16) >= 0) {
+            result += "\\x" + QByteArray::number(c, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        const char *known = c && c < 0x80 ? std::strchr("\a\b\f\n\r\t\v", char(c)) : nullptr;
+        if (c == 0) {
+            result += "\\0";
+            escapeNextIfDigit = true;
+        } else if (known) {
+            result += '\\';
+            result += "abfnrtv"[known - "\a\b\f\n\r\t\v"];
+        } else if (c == '"' || c == '\\') {
+            result += '\\';
+            result += char(c);
+        } else if (c <= 0x1f || c >= 0x7f) {
+            result += "\\x" + QByteArray::number(c, 16);
+            escapeNextIfDigit = true;
+        } else {
+            result += char(c);
+        }
     }
-    FavoritesIni::Reading reading = readingOf(values, count);
-    reading.isFavoritesFile = settings.status() == QSettings::NoError && (isEmpty || holdsFavoriteKeys);
-    return reading;
+    if (needsQuotes || result.startsWith(' ') || result.endsWith(' '))
+        return '"' + result + '"';
+    return result;
 }
 
-// Whether contents, read as the next load reads them, hold the favorites whole. A write cut
-// short by a full disk ends within a line, or lacks the favorites' keys when the cut fell
-// between lines; on Windows, where QSettings takes keys without regard to case, it may keep a
-// look-alike key ("favorites1") that no load takes for a favorite. (Other keys are not
-// compared: QSettings does not read back every odd key that it writes as it was.)
-bool holdsWhole(const QByteArray &contents, const QSettings &read, const QStringList &favorites)
+// Favorites<n> for n in QSettings' order of keys, then Number.
+QByteArray favoritesLines(const QStringList &favorites)
 {
-    const FavoritesIni::Reading reading = readingOf(read, contents.isEmpty());
-    return contents.endsWith('\n') && reading.isExact && reading.favorites == favorites;
+    QStringList keys;
+    keys.reserve(favorites.size());
+    for (int n = 1; n <= favorites.size(); ++n)
+        keys.append(QString::number(n));
+    std::sort(keys.begin(), keys.end());
+    QByteArray lines;
+    lines.reserve(favorites.size() * 64);
+    for (const QString &n : qAsConst(keys))
+        lines += favoriteKeyPrefix.latin1() + n.toLatin1() + '=' + escapedValue(favorites.at(n.toInt() - 1)) + lineEnd;
+    return lines + "Number=" + QByteArray::number(favorites.size()) + lineEnd;
+}
+
+// The span of line with the line end that follows it.
+std::pair<int, int> spanOf(const QByteArray &data, const Line &line)
+{
+    int end = line.end;
+    if (end < data.size() && isLineEnd(data[end])) {
+        const char first = data[end++];
+        if (end < data.size() && isLineEnd(data[end]) && data[end] != first)
+            ++end;
+    }
+    return {line.start, end};
 }
 
 } // namespace
 
 namespace FavoritesIni {
 
-std::optional<PlainFile> PlainFile::parse(const QByteArray &bytes)
+Document::Document(const QByteArray &bytes)
+    : bytes(bytes)
 {
-    PlainFile file;
-    if (!hasPlainForm)
-        return std::nullopt;
-    if (bytes.isEmpty())
-        return file;
-    const QByteArray start = generalSection + lineEnd;
-    if (!bytes.startsWith(start))
-        return std::nullopt;
-    QSet<int> numbers;
-    for (int i = start.size(); i < bytes.size();) {
-        const int end = bytes.indexOf(lineEnd, i);
-        const int equals = bytes.indexOf('=', i);
-        if (end < 0 || equals <= i || equals > end)
-            return std::nullopt;
-        const QByteArray key = QByteArray::fromRawData(bytes.constData() + i, equals - i);
-        const QByteArray value = bytes.mid(equals + 1, end - equals - 1);
-        const char *keyEnd = bytes.constData() + equals;
-        const int n = key.startsWith("Favorites") ? plainNumber(key.constData() + favoriteKeyPrefix.size(), keyEnd) : -1;
-        if (!isVerbatim(value))
-            return std::nullopt;
-        if (key == "Number") {
-            if (file.hasNumber || plainNumber(value.constData(), value.constData() + value.size()) < 0)
-                return std::nullopt;
-            file.hasNumber = true;
-            file.number = value.toInt();
-        } else if (n >= 1 && !numbers.contains(n)) {
-            numbers.insert(n);
-            file.favoriteValues.append({n, value});
-        } else {
-            return std::nullopt;
-        }
-        i = end + lineEnd.size();
-    }
-    if (!file.hasNumber && file.favoriteValues.isEmpty())
-        return std::nullopt;
-    return file;
-}
-
-bool PlainFile::canHold(const QStringList &favorites)
-{
-    return hasPlainForm && std::all_of(favorites.cbegin(), favorites.cend(), [](const QString &favorite) {
-        return isVerbatim(QStringView(favorite));
-    });
-}
-
-Reading PlainFile::reading() const
-{
-    NumberedValues values;
-    values.reserve(favoriteValues.size());
-    for (const auto &value : favoriteValues) {
-        if (value.first <= number)
-            values.append({value.first, QString::fromLatin1(value.second)});
-    }
-    return readingOf(values, number);
-}
-
-QByteArray PlainFile::with(const QStringList &favorites) const
-{
-    const int count = favorites.size();
-    QVector<int> numbers;
-    numbers.reserve(count + favoriteValues.size());
-    QHash<int, QByteArray> kept;
-    for (int n = 1; n <= count; ++n)
-        numbers.append(n);
-    for (const auto &value : favoriteValues) {
-        if (value.first > count) {
-            numbers.append(value.first);
-            kept.insert(value.first, value.second);
+    const bool utf8 = readsAsUtf8(bytes);
+    const int textStart = bytes.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+    // Qt reads the first section from the file's first byte, a byte order mark included: its
+    // lines are lexed again from there.
+    int firstHeader = bytes.size();
+    Line line;
+    for (int position = textStart; textStart && nextLine(bytes, position, bytes.size(), line);) {
+        if (bytes[line.start] == '[') {
+            firstHeader = line.start;
+            break;
         }
     }
-    std::sort(numbers.begin(), numbers.end(), keyLess);
-    QByteArray contents = generalSection + lineEnd;
-    contents.reserve(contents.size() + numbers.size() * 64);
+    bool clean = true;
+    bool inGeneral = true;
+    bool ownKeys = false;
+    bool implicitKeys = false;
+    bool lastOpen = false;
+    int generalHeaderEnd = -1;
+    QHash<int, QString> values;
+    std::optional<QVariant> number;
+    for (int position = 0;;) {
+        const int to = position < firstHeader ? firstHeader : bytes.size();
+        if (!nextLine(bytes, position, to, line)) {
+            if (to == bytes.size())
+                break;
+            continue;
+        }
+        lastOpen = line.isOpen;
+        if (bytes[line.start] == '[') {
+            const int close = bytes.indexOf(']', line.start);
+            const bool closed = close >= 0 && close < line.end;
+            clean = clean && closed;
+            const QByteArray name = bytes.mid(line.start + 1, (closed ? close : line.end) - line.start - 1).trimmed();
+            inGeneral = name.compare("general", Qt::CaseInsensitive) == 0;
+            if (inGeneral && generalHeaderEnd < 0) {
+                int end = line.end;
+                while (end < bytes.size() && !isLineEnd(bytes[end]))
+                    ++end;
+                generalHeaderEnd = spanOf(bytes, Line{line.start, end, -1, false}).second;
+            }
+            firstHeader = std::min(firstHeader, line.start);
+            continue;
+        }
+        if (line.equals < 0) {
+            clean = false;
+            continue;
+        }
+        implicitKeys = implicitKeys || line.start < firstHeader;
+        if (!inGeneral)
+            continue;
+        const QString key = unescapedKey(bytes, line.start, line.equals);
+        const int n = favoriteNumber(key);
+        const bool isNumber = key.compare(numberKey, keyCase) == 0;
+        if (!n && !isNumber)
+            continue;
+        ownLines.append(spanOf(bytes, line));
+        const QStringList elements = unescapedValue(bytes, line.equals + 1, line.end, utf8);
+        if (std::any_of(elements.cbegin(), elements.cend(), isStreamed))
+            continue;
+        ownKeys = true;
+        const QVariant value = elements.size() == 1 ? variantOf(elements.first()) : QVariant();
+        if (isNumber)
+            number = value;
+        else
+            values.insert(n, value.toString());
+    }
+    if (!ownLines.isEmpty()) {
+        insertAt = ownLines.first().first;
+    } else if (generalHeaderEnd >= 0) {
+        insertAt = generalHeaderEnd;
+    } else if (implicitKeys) {
+        insertAt = firstHeader;
+    } else {
+        insertAt = textStart;
+        needsHeader = true;
+    }
+    needsLineEnd = insertAt == bytes.size() && insertAt > 0 && !isLineEnd(bytes[insertAt - 1]);
+    // A line open to the end would take in what follows it; a byte order mark must stay first,
+    // and Qt 5 takes it into the key of a line that follows it directly.
+    const bool canTake = clean && !(insertAt == bytes.size() && lastOpen) && !(textStart && insertAt <= textStart);
+    insertAt = canTake ? insertAt : -1;
+
+    bool isNumberText = false;
+    const int count = number ? number->toInt(&isNumberText) : 0;
+    read.isExplicitlyEmpty = clean && isNumberText && count == 0;
+    read.isFavoritesFile = clean && (bytes.isEmpty() || ownKeys);
+    QVector<int> numbers = values.keys().toVector();
+    std::sort(numbers.begin(), numbers.end());
+    QSet<QString> listed;
+    int present = 0;
     for (const int n : qAsConst(numbers)) {
-        const Digits digits(n);
-        contents += "Favorites";
-        contents.append(digits.text, int(digits.end - digits.text));
-        contents += '=';
-        contents += n <= count ? favorites.at(n - 1).toLatin1() : kept.value(n);
-        contents += lineEnd;
+        if (n > count)
+            break;
+        ++present;
+        const QString &favorite = values[n];
+        if (!favorite.isEmpty() && !listed.contains(favorite)) {
+            listed.insert(favorite);
+            read.favorites.append(favorite);
+        }
     }
-    return contents + "Number=" + QByteArray::number(count) + lineEnd;
+    read.isExact = present == count && read.favorites.size() == count;
 }
 
-SettingsCopy::SettingsCopy(const QByteArray &bytes, const QStringList &scratchParents)
-    : readable(SerializedVariants::without(bytes))
-    , isEmpty(bytes.isEmpty())
+std::optional<QByteArray> Document::with(const QStringList &favorites) const
 {
-    for (const QString &parent : scratchParents) {
-        if (open(parent))
-            return;
-    }
-}
-
-SettingsCopy::~SettingsCopy() = default;
-
-bool SettingsCopy::open(const QString &parent)
-{
-    auto folder = std::make_unique<FavoritesFileSystem::ScratchFolder>(parent);
-    if (!folder->isValid() || !writeCopy(folder->filePath(copyName), readable))
-        return false;
-    scratch = std::move(folder);
-    settings = openCopy(scratch->filePath(copyName), readable);
-    return true;
-}
-
-Reading SettingsCopy::reading() const
-{
-    return readingOf(*settings, isEmpty);
-}
-
-std::optional<QByteArray> SettingsCopy::with(const QStringList &favorites)
-{
-    QSettings *writer = settings.get();
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    std::unique_ptr<QSettings> escapingWriter;
-    if (readsAsUtf8(readable)) {
-        const QString path = scratch->filePath(writeCopyName);
-        if (!writeCopy(path, readable))
-            return std::nullopt;
-        escapingWriter = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        takeValues(*settings, *escapingWriter);
-        writer = escapingWriter.get();
-    }
-#endif
-    writer->setValue(numberKey, favorites.size());
-    for (int i = 0; i < favorites.size(); ++i)
-        writer->setValue(favoriteKey(i + 1), favorites.at(i));
-    writer->sync();
-    // QSettings does not notice every failed write either: read back, under a name it has not
-    // cached, what it wrote. A FormatError only tells that the original did not parse cleanly.
-    const QString checkPath = scratch->filePath(checkCopyName);
-    if (writer->status() == QSettings::AccessError || !QFile::rename(writer->fileName(), checkPath))
+    if (insertAt < 0)
         return std::nullopt;
-    // Read as the next load reads it: QSettings writes raw UTF-8 after reading a byte order mark.
-    QFile check(checkPath);
-    if (!check.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray contents = check.readAll();
-    const std::unique_ptr<QSettings> reader = openCopy(checkPath, contents);
-    return reader->status() != QSettings::AccessError && holdsWhole(contents, *reader, favorites)
-        ? contents : QByteArray();
+    QByteArray result;
+    result.reserve(bytes.size() + favorites.size() * 64 + 16);
+    int from = 0;
+    const auto keepUpTo = [&](int to) {
+        result.append(bytes.constData() + from, to - from);
+    };
+    keepUpTo(insertAt);
+    if (needsLineEnd)
+        result += lineEnd;
+    if (needsHeader)
+        result += "[General]" + lineEnd;
+    result += favoritesLines(favorites);
+    from = insertAt;
+    for (const auto &span : ownLines) {
+        keepUpTo(std::max(from, span.first));
+        from = std::max(from, span.second);
+    }
+    keepUpTo(bytes.size());
+    return result;
+}
+
+QByteArray Document::fresh(const QStringList &favorites)
+{
+    return "[General]" + lineEnd + favoritesLines(favorites);
 }
 
 } // namespace FavoritesIni

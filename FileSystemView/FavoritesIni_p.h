@@ -2,46 +2,44 @@
 #ifndef FAVORITESINI_P_H
 #define FAVORITESINI_P_H
 
-// The favorites file's text: read and written by a plain scanner where the file is in the plain
-// form that QSettings itself writes for simple values, and through QSettings otherwise.
+// The favorites file's text: read as QSettings reads an INI file, and rewritten in its favorites
+// lines alone, so that every other line stays byte for byte as it was.
 //
-// Private behaviours of Qt that this code mirrors or works around (checked with Qt 5.15 and
-// Qt 6.2 to 6.8):
-// - QSettings' INI writer (QConfFileSettingsPrivate::writeIniFile, iniEscapedKey and
-//   iniEscapedString): it writes "[General]", then every key of the section sorted by key, one
-//   "key=value" line each, ended by "\n"; a value of printable ASCII other than ";,=\"\\" with
-//   no space at either end and no leading '@' is written as it stands, an int as its decimal
-//   digits. PlainFile writes exactly these bytes (and leaves a '#' to QSettings). On Windows
-//   QSettings takes INI keys case-insensitively and writes them in the order they came instead
-//   (the file's own first, then new ones as they were set): there every file goes through it.
-// - QSettings' INI lexer (readIniLine, iniUnescapedStringList): a value that reads "@Variant("
-//   or "@DateTime(" is decoded with QDataStream, which a corrupt one makes abort the process
-//   under Qt 5 (see SerializedVariants); a file that does not lex cleanly gives FormatError.
-// - QSettings' cache (QConfFile::fromName, QConfFileSettingsPrivate::syncConfFile): a file is
-//   parsed again only when its size or modification time changed, so two versions of one size
-//   within a second read alike. QSettings only ever opens private copies under fresh names.
-// - QSettings' codec: Qt 5 reads and writes the file as Latin-1 with \x escapes unless an INI
-//   codec is set, and writes raw UTF-8 after reading a byte order mark; Qt 6 reads and writes
-//   UTF-8. Qt 5 takes bytes that are valid UTF-8 (and not all ASCII) for UTF-8, as a Qt 6 build
-//   wrote them, and still writes escapes. Every Qt 5 / Qt 6 difference of the file is here.
-// - QSaveFile::commit (Qt 5.15, 6): it does not report a failed flush of its buffer, so the
-//   writer flushes and checks first; it syncs the file, renames it over the old one, keeps the
-//   old one's permissions (not its owner) and writes through a link to its target.
-// - QLockFile (tryLock, isApparentlyStale): QSettings writes under "<file>.lock"; a lock file
-//   is stale after 30 s or when its process is gone, and is taken over under
-//   "<file>.lock.rmlock"; an existing one is opened to be read (see FavoritesLock).
-
-#include "FavoritesFileSystem_p.h"
+// Private behaviours of Qt that this code mirrors (checked with Qt 5.15 and Qt 6.4 against
+// QSettings itself, by the fuzzer and the replay test):
+// - The lexer (readIniLine): leading blanks and line ends are skipped; an unquoted line end ends a
+//   line, a quoted one or one after a backslash does not (so a quote left open runs to the end of
+//   the file); an unquoted ';' ends the line, and at its start makes the line a comment; a line
+//   without '=' that is no section makes the file a FormatError.
+// - Sections (readIniFile): the name between '[' and the first ']' of the line, trimmed, is
+//   General when it is "general" in any case, compared with its length; "[%General]" is the group
+//   General. Keys before the first section are General's. The first section's text starts at the
+//   file's first byte, so that Qt 5 takes a byte order mark into the key of the first line.
+// - Keys (iniUnescapedKey): "%XX" and "%UXXXX" are characters, a backslash is '/', and nothing is
+//   normalized ("/Favorites1" is no favorite). Qt 5 takes the bytes as Latin-1 and trims blanks
+//   before '='; Qt 6 trims all ASCII white space, then decodes UTF-8 dropping a leading byte order
+//   mark. On Windows keys are compared without regard to case. The last of equal keys wins.
+// - Values (iniUnescapedStringList, stringToVariant): C escapes, "\x" and octal digits of any
+//   count kept to 16 bits, quotes, unquoted commas making a list (no favorite), trailing blanks
+//   chopped except after an escape and after a lone backslash at the end; "@@" is '@',
+//   "@ByteArray(...)" and "@String(...)" their text, "@Rect(", "@Size(", "@Point(" with their
+//   exact argument count and "@Invalid()" no text. "@Variant(" and "@DateTime(" are decoded with
+//   QDataStream by QSettings; here such a line is no favorite at all. Qt 5 decodes text as Latin-1
+//   unless the file starts with a byte order mark, and each piece between escapes on its own; Qt 6
+//   decodes a value with one UTF-8 decoder that it never flushes.
+// - The writer (iniEscapedString, writeIniFile): QSettings writes "[General]" first, its keys
+//   sorted ("Favorites1", "Favorites10", ..., "Number"), each "key=value" ended by the platform's
+//   line end, a value starting with '@' with another '@', and escapes every character outside
+//   printable ASCII (Qt 6 writes UTF-8 instead; both read the escapes).
+// - The library's own choice for Qt 5: a file whose bytes are valid UTF-8 and not all ASCII was
+//   written by a Qt 6 build, and is read as UTF-8.
 
 #include <QByteArray>
-#include <QVector>
 #include <QStringList>
+#include <QVector>
 
-#include <memory>
 #include <optional>
 #include <utility>
-
-class QSettings;
 
 namespace FavoritesIni {
 
@@ -49,8 +47,10 @@ namespace FavoritesIni {
 struct Reading
 {
     // False for a file that holds neither Number nor any Favorites<n> key, or that does not
-    // parse cleanly: a file the panel must not replace as it stands.
+    // parse cleanly: a file the panel must not rewrite as it stands.
     bool isFavoritesFile = true;
+    // Whether the file parses cleanly and says Number=0 in so many words: a list of none.
+    bool isExplicitlyEmpty = false;
     // The non-empty values of the keys Favorites<n> that exist for 1 <= n <= Number, by
     // ascending n, each path once (the first time it appears).
     QStringList favorites;
@@ -58,50 +58,30 @@ struct Reading
     bool isExact = true;
 };
 
-// A file of "[General]", "Number=<digits>" and "Favorites<n>=<value>" lines only, each key once,
-// every value as QSettings writes it unchanged and every line ended as QSettings ends it.
-class PlainFile
+// A file's text, lexed once.
+class Document
 {
 public:
-    static std::optional<PlainFile> parse(const QByteArray &bytes);
-    // Whether QSettings would write each of favorites as it stands.
-    static bool canHold(const QStringList &favorites);
+    explicit Document(const QByteArray &bytes);
 
-    Reading reading() const;
-    // The file with Number and Favorites1 ... set to favorites, every other key kept, byte for
-    // byte as QSettings writes it; favorites must pass canHold().
-    QByteArray with(const QStringList &favorites) const;
-
-private:
-    bool hasNumber = false;
-    int number = 0;
-    // Favorites<n> by n, in the file's order.
-    QVector<std::pair<int, QByteArray>> favoriteValues;
-};
-
-// QSettings over a private copy of the file in a scratch folder, without the lines that it
-// would decode with QDataStream.
-class SettingsCopy
-{
-public:
-    // Tries each of the scratch parents until one holds the copy; isValid() is false when none does.
-    SettingsCopy(const QByteArray &bytes, const QStringList &scratchParents);
-    ~SettingsCopy();
-
-    bool isValid() const { return settings != nullptr; }
-    Reading reading() const;
-    // The file with Number and Favorites1 ... set to favorites and every other key kept, as
-    // QSettings writes it and read back whole; empty when what QSettings made of the file does
-    // not read back whole, nothing when the scratch folder could not take it.
-    std::optional<QByteArray> with(const QStringList &favorites);
+    const Reading &reading() const { return read; }
+    // The file with its Number and Favorites<n> lines of General replaced by favorites, every
+    // other byte kept; nothing when the file cannot take them so (it does not parse cleanly, or
+    // its last line runs open to its end).
+    std::optional<QByteArray> with(const QStringList &favorites) const;
+    // A file of the favorites alone, as QSettings writes it.
+    static QByteArray fresh(const QStringList &favorites);
 
 private:
-    bool open(const QString &parent);
-
-    QByteArray readable;
-    bool isEmpty;
-    std::unique_ptr<FavoritesFileSystem::ScratchFolder> scratch;
-    std::unique_ptr<QSettings> settings;
+    QByteArray bytes;
+    Reading read;
+    // The spans of General's Number and Favorites<n> lines, each with its line end.
+    QVector<std::pair<int, int>> ownLines;
+    // Where General's lines go when it has none of them yet, and whether a "[General]" line must
+    // come first; -1 when nowhere.
+    int insertAt = -1;
+    bool needsHeader = false;
+    bool needsLineEnd = false;
 };
 
 } // namespace FavoritesIni

@@ -95,11 +95,14 @@ void FavoritesStore::reload()
         }
         loaded = true;
         const FavoritesIni::Reading &reading = file.reading();
-        favorites = merged(reading.favorites);
-        const bool needsWrite = pending || favorites != reading.favorites
-            || (!reading.isExact && !favorites.isEmpty());
-        if (!needsWrite)
-            seen = setOf(reading.favorites);
+        // A damaged file is repaired by the next change, not by a panel that merely watches:
+        // whoever damaged it may be writing it still.
+        const bool damaged = isDamage(file);
+        favorites = merged(damaged ? seenList : reading.favorites);
+        const bool needsWrite = pending
+            || (!damaged && (favorites != reading.favorites || (!reading.isExact && !favorites.isEmpty())));
+        if (!needsWrite && !damaged)
+            see(reading.favorites);
         pending = needsWrite;
     }
     if (pending)
@@ -128,20 +131,34 @@ void FavoritesStore::save()
             return;
         }
         loaded = true;
-        favorites = merged(file.reading().favorites);
+        const bool damaged = isDamage(file);
+        favorites = merged(damaged ? seenList : file.reading().favorites);
         if (file.write(favorites)) {
-            seen = setOf(favorites);
+            see(favorites);
             added.clear();
             removed.clear();
             reordered = false;
             pending = false;
         } else {
             // Merged with what the file holds: that is what the next try starts from.
-            seen = setOf(file.reading().favorites);
+            if (!damaged)
+                see(file.reading().favorites);
             retryLater();
         }
     }
     adopt(favorites);
+}
+
+// A file that lost the list this store last saw in it says nothing about the favorites.
+bool FavoritesStore::isDamage(const FavoritesFile &file) const
+{
+    return !seenList.isEmpty() && file.isDamaged();
+}
+
+void FavoritesStore::see(const QStringList &inFile)
+{
+    seenList = inFile;
+    seen = setOf(inFile);
 }
 
 // This list merged with inFile, the file's list now, over the list last seen.
