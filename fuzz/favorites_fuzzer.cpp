@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (favoritePaths(panel) != expected)
         qFatal("the added favorite was not appended");
     verifyHeld(storedSettings(sandbox().favoritesFile), favoritePaths(panel));
-    const QDir folder = QFileInfo(sandbox().favoritesFile).dir();
+    QDir folder = QFileInfo(sandbox().favoritesFile).dir();
     const QStringList aside = folder.entryList({QStringLiteral("Favorites.ini.damaged-*")});
     const QString written = IniOracle::rewriteDiffers(beforeAddition, fileBytes(sandbox().favoritesFile), expected,
                                                       !aside.isEmpty());

@@ -51,13 +51,15 @@ inline QStringList favoritesOf(const StoredSettings &settings)
     return favorites;
 }
 
-// Every key but the favorites' own, with its value.
+// Every key but the favorites' own, with its value. QSettings looks a key up without its
+// outer and doubled slashes: "/Favorites3" gives the value of Favorites3.
 inline QStringList otherValues(const StoredSettings &settings)
 {
     QStringList values;
     const QStringList keys = settings->allKeys();
     for (const QString &key : keys) {
-        if (!isFavoritesKey(key))
+        const QString lookedUp = key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+        if (!isFavoritesKey(lookedUp))
             values.append(key + QLatin1Char('=') + settings->value(key).toString());
     }
     return values;
