@@ -28,6 +28,10 @@ void refreshExpanded(QTreeWidgetItem *item, bool isSection);
 // one gets its own subfolders listed again, which its arrow shows, unless it is a section item.
 void refreshPressed(QTreeWidgetItem *item, bool isSection);
 
+// Moves child to index below item, with its open branches open and the current item, if it is
+// in the branch, current again: for every move of a tree item.
+void moveChild(QTreeWidgetItem *item, QTreeWidgetItem *child, int index);
+
 // Finds an item again after a call that may have deleted it (or its tree).
 class ItemGuard
 {
