@@ -70,6 +70,7 @@ private slots:
     void changesOfOneTurnAreSavedOnce();
     void heldLockIsRetriedWithoutWaitingAgain();
     void pendingChangesAreSavedAtDestruction();
+    void stuckLockHolderLosesNothingAtDestruction();
     void listFollowsOnlyOnceTheLockIsLetGo_data();
     void listFollowsOnlyOnceTheLockIsLetGo();
     void otherLinesAreKeptByteForByte_data();
@@ -241,6 +242,30 @@ void tst_FavoritesStore::pendingChangesAreSavedAtDestruction()
         store->add(QStringLiteral("A"));
     }
     QCOMPARE(storedList(file), QStringList({"A"}));
+}
+
+// A host that quits while another holds the lock (stopped, in a debugger) keeps what it added.
+void tst_FavoritesStore::stuckLockHolderLosesNothingAtDestruction()
+{
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    FavoritesLock holder(file, 0);
+    QVERIFY(holder.isHeld());
+    QStringList expected{"/A"};
+    {
+        QObject panel;
+        auto *store = new FavoritesStore(file, &panel);
+        store->load();
+        for (int i = 1; i <= 10; ++i) {
+            expected.append(QStringLiteral("/F") + QString::number(i));
+            store->add(expected.last());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(store->isSavePending());
+        QCOMPARE(storedList(file), QStringList({"/A"}));
+    }
+    QCOMPARE(storedList(file), expected);
 }
 
 // Whoever shows the list builds items and lists folders when it changes: by then the file's

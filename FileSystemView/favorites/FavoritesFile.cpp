@@ -31,11 +31,11 @@ bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &patience)
     : path(path)
 {
-    if (access == Access::readWrite) {
+    if (access != Access::readOnly) {
         lock = std::make_unique<FavoritesLock>(path,
                                                patienceMs(patience.favoritesHolderStuck, FavoritesLock::waitBoundMs));
         patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
-        if (patience.favoritesHolderStuck)
+        if (patience.favoritesHolderStuck && access != Access::lastWrite)
             return;
         SettingsLockFiles::removeAbandoned(path);
         if (SettingsLockFiles::maySettingsLock(path)) {

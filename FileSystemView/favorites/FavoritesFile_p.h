@@ -20,11 +20,14 @@ class QLockFile;
 class FavoritesFile
 {
 public:
-    enum class Access { readOnly, readWrite };
+    enum class Access { readOnly, readWrite, lastWrite };
 
     // readOnly reads without any lock: a rename puts every version in place whole. readWrite
     // takes the locks first, waiting as patience allows and telling patience how it went; when
-    // there is no lock to be had at all (a read-only folder), it goes on without.
+    // there is no lock to be had at all (a read-only folder), it goes on without. lastWrite, the
+    // panel's last chance, goes on without the lock also when its holder kept it through a whole
+    // wait: the lock is advisory, every save holds it for milliseconds, and a holder stuck that
+    // long (stopped, in a debugger, hung on a dead share) writes nothing meanwhile.
     FavoritesFile(const QString &path, Access access, LockPatience &patience);
     ~FavoritesFile();
     FavoritesFile(const FavoritesFile &) = delete;

@@ -21,7 +21,7 @@ FavoritesStore::FavoritesStore(const QString &filePath, QObject *panel)
 {
     saveTimer.setSingleShot(true);
     saveTimer.setInterval(0);
-    connect(&saveTimer, &QTimer::timeout, this, &FavoritesStore::save);
+    connect(&saveTimer, &QTimer::timeout, this, [this] { save(); });
     retryTimer.setSingleShot(true);
     retryTimer.setInterval(retryIntervalMs);
     connect(&retryTimer, &QTimer::timeout, this, &FavoritesStore::retry);
@@ -31,10 +31,10 @@ FavoritesStore::~FavoritesStore()
 {
     if (!pending)
         return;
-    // The last chance: worth one whole wait for a holder taken for stuck.
+    // The last chance: worth one whole wait for a holder taken for stuck, then no more.
     patience = LockPatience();
     blockSignals(true);
-    save();
+    save(FavoritesFile::Access::lastWrite);
 }
 
 FavoritesStore *FavoritesStore::of(const QObject *panel)
@@ -120,12 +120,12 @@ void FavoritesStore::changed(bool reorder)
 }
 
 // The file is read and written under its locks; the section follows only when they are let go.
-void FavoritesStore::save()
+void FavoritesStore::save(FavoritesFile::Access access)
 {
     saveTimer.stop();
     QStringList favorites;
     {
-        FavoritesFile file(path, FavoritesFile::Access::readWrite, patience);
+        FavoritesFile file(path, access, patience);
         if (!file.isRead()) {
             retryLater();
             return;

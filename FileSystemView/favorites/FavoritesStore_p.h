@@ -2,14 +2,13 @@
 #ifndef FAVORITESSTORE_P_H
 #define FAVORITESSTORE_P_H
 
+#include "FavoritesFile_p.h"
 #include "FavoritesLock_p.h"
 
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
-
-class FavoritesFile;
 
 /*
     The favorites of one panel as a list, kept in step with the favorites file. A child of the
@@ -25,9 +24,9 @@ class FavoritesFile;
     its Number gone) is taken for the list last seen in it, until a change of this store's
     writes the merged list; Number=0, or the file removed, is a removal of all. A save that could
     not be made (lock held past its bound, file unreadable or not writable, disk full) is retried
-    every few seconds and once more at destruction; after a lock wait ran out, no later save
-    waits for that lock again until it has been had. Nothing is reported: what is shown stays
-    shown.
+    every few seconds and once more at destruction, then without the lock if its holder kept it
+    through a whole wait; after a lock wait ran out, no later save waits for that lock again
+    until it has been had. Nothing is reported: what is shown stays shown.
 */
 class FavoritesStore : public QObject
 {
@@ -70,7 +69,7 @@ signals:
 
 private:
     void changed(bool reorder);
-    void save();
+    void save(FavoritesFile::Access access = FavoritesFile::Access::readWrite);
     bool isDamage(const FavoritesFile &file) const;
     void see(const QStringList &inFile);
     QStringList merged(const QStringList &inFile) const;
