@@ -305,33 +305,54 @@ bool readsAsUtf8(const QByteArray &bytes)
 #endif
 }
 
-// The text of favorite as QSettings writes a string value: printable ASCII, quoted where a
-// separator or an end blank would read otherwise.
-QByteArray escapedValue(const QString &favorite)
+// Whether a Qt 6 build writes text as UTF-8 into bytes, as QSettings does: only where Qt 5 reads
+// the file as UTF-8 too, since it holds nothing else.
+bool writesUtf8Into(const QByteArray &bytes)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    Q_UNUSED(bytes)
+    return false;
+#else
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+#endif
+}
+
+// The text of favorite as QSettings writes a string value: printable ASCII, or UTF-8 beyond it,
+// quoted where a separator or an end blank would read otherwise.
+QByteArray escapedValue(const QString &favorite, bool utf8)
 {
     const QString text = favorite.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + favorite : favorite;
     QByteArray result;
     result.reserve(text.size() + 8);
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
-    for (const QChar character : text) {
-        const ushort c = character.unicode();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        // A surrogate pair is one character of UTF-8; a lone surrogate has none.
+        const int pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const bool raw = utf8 && c >= 0x7f && (pair == 2 || !QChar::isSurrogate(c));
         needsQuotes = needsQuotes || c == ';' || c == ',' || c == '=';
         if (escapeNextIfDigit && c < 0x80 && digitValue(char(c), 16) >= 0) {
             result += "\\x" + QByteArray::number(c, 16);
             continue;
         }
         escapeNextIfDigit = false;
-        const char *known = c && c < 0x80 ? std::strchr("\a\b\f\n\r\t\v", char(c)) : nullptr;
+        static const char controls[] = "\a\b\f\n\r\t\v";
+        const char *known = c && c < 0x80 ? std::strchr(controls, char(c)) : nullptr;
         if (c == 0) {
             result += "\\0";
             escapeNextIfDigit = true;
         } else if (known) {
             result += '\\';
-            result += "abfnrtv"[known - "\a\b\f\n\r\t\v"];
+            result += "abfnrtv"[known - controls];
         } else if (c == '"' || c == '\\') {
             result += '\\';
             result += char(c);
+        } else if (raw) {
+            result += text.mid(i, pair).toUtf8();
+            i += pair - 1;
         } else if (c <= 0x1f || c >= 0x7f) {
             result += "\\x" + QByteArray::number(c, 16);
             escapeNextIfDigit = true;
@@ -345,7 +366,7 @@ QByteArray escapedValue(const QString &favorite)
 }
 
 // Favorites<n> for n in QSettings' order of keys, then Number.
-QByteArray favoritesLines(const QStringList &favorites)
+QByteArray favoritesLines(const QStringList &favorites, bool utf8)
 {
     QStringList keys;
     keys.reserve(favorites.size());
@@ -355,7 +376,7 @@ QByteArray favoritesLines(const QStringList &favorites)
     QByteArray lines;
     lines.reserve(favorites.size() * 64);
     for (const QString &n : qAsConst(keys))
-        lines += favoriteKeyPrefix.latin1() + n.toLatin1() + '=' + escapedValue(favorites.at(n.toInt() - 1)) + lineEnd;
+        lines += favoriteKeyPrefix.latin1() + n.toLatin1() + '=' + escapedValue(favorites.at(n.toInt() - 1), utf8) + lineEnd;
     return lines + "Number=" + QByteArray::number(favorites.size()) + lineEnd;
 }
 
@@ -369,6 +390,31 @@ std::pair<int, int> spanOf(const QByteArray &data, const Line &line)
             ++end;
     }
     return {line.start, end};
+}
+
+// What the values of Favorites<n> by n and the value of Number, if any, hold as a list.
+FavoritesIni::Reading readingOf(const QHash<int, QString> &values, const std::optional<QVariant> &number, bool clean)
+{
+    FavoritesIni::Reading reading;
+    bool isNumberText = false;
+    const int count = number ? number->toInt(&isNumberText) : 0;
+    reading.isExplicitlyEmpty = clean && isNumberText && count == 0;
+    QList<int> numbers = values.keys();
+    std::sort(numbers.begin(), numbers.end());
+    QSet<QString> listed;
+    int present = 0;
+    for (const int n : qAsConst(numbers)) {
+        if (n > count)
+            break;
+        ++present;
+        const QString &favorite = values[n];
+        if (!favorite.isEmpty() && !listed.contains(favorite)) {
+            listed.insert(favorite);
+            reading.favorites.append(favorite);
+        }
+    }
+    reading.isExact = present == count && reading.favorites.size() == count;
+    return reading;
 }
 
 } // namespace
@@ -460,25 +506,8 @@ Document::Document(const QByteArray &bytes)
     const bool canTake = clean && !(insertAt == bytes.size() && lastOpen) && !(textStart && insertAt <= textStart);
     insertAt = canTake ? insertAt : -1;
 
-    bool isNumberText = false;
-    const int count = number ? number->toInt(&isNumberText) : 0;
-    read.isExplicitlyEmpty = clean && isNumberText && count == 0;
+    read = readingOf(values, number, clean);
     read.isFavoritesFile = clean && (bytes.isEmpty() || ownKeys);
-    QVector<int> numbers = values.keys().toVector();
-    std::sort(numbers.begin(), numbers.end());
-    QSet<QString> listed;
-    int present = 0;
-    for (const int n : qAsConst(numbers)) {
-        if (n > count)
-            break;
-        ++present;
-        const QString &favorite = values[n];
-        if (!favorite.isEmpty() && !listed.contains(favorite)) {
-            listed.insert(favorite);
-            read.favorites.append(favorite);
-        }
-    }
-    read.isExact = present == count && read.favorites.size() == count;
 }
 
 std::optional<QByteArray> Document::with(const QStringList &favorites) const
@@ -496,7 +525,7 @@ std::optional<QByteArray> Document::with(const QStringList &favorites) const
         result += lineEnd;
     if (needsHeader)
         result += "[General]" + lineEnd;
-    result += favoritesLines(favorites);
+    result += favoritesLines(favorites, writesUtf8Into(bytes));
     from = insertAt;
     for (const auto &span : ownLines) {
         keepUpTo(std::max(from, span.first));
@@ -508,7 +537,7 @@ std::optional<QByteArray> Document::with(const QStringList &favorites) const
 
 QByteArray Document::fresh(const QStringList &favorites)
 {
-    return "[General]" + lineEnd + favoritesLines(favorites);
+    return "[General]" + lineEnd + favoritesLines(favorites, writesUtf8Into(QByteArray()));
 }
 
 } // namespace FavoritesIni
