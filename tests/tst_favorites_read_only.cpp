@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The favorites file where it cannot be written: a read-only file or a folder without write
-// permission leaves the file as it was, while the panel still lists what the host added, and
-// what the panel changed meanwhile is saved once it can be.
+// permission leaves the file as it was, while the panel still lists what the host added; what it
+// added is left beside the file at its quit and stored by the next start, and what the panel
+// changed meanwhile is saved once it can be.
 
 #include "FavoritesStore_p.h"
 #include "FileSystemView.h"
@@ -9,6 +10,7 @@
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,19 @@ void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas()
 
     QCOMPARE(QFileInfo::exists(file), fileExists);
     QCOMPARE(fileBytes(file), stored);
+    // Where the folder takes it, what the host added waits beside the file for the next start.
+    const QStringList beside = filesBeside(file);
+    if (!folderWritable) {
+        QCOMPARE(beside, QStringList());
+        return;
+    }
+    QCOMPARE(beside.size(), 1);
+    QVERIFY2(beside.first().startsWith(QFileInfo(file).fileName() + QStringLiteral(".pending-")), qPrintable(beside.first()));
+    QCOMPARE(storedList(QFileInfo(file).dir().filePath(beside.first())), QStringList({b}));
+    QVERIFY(QFile::setPermissions(file, readWrite));
+    const FileSystemView next;
+    QCOMPARE(childPaths(favoritesSection(next)), before + QStringList({b}));
+    QCOMPARE(storedList(file), before + QStringList({b}));
     QCOMPARE(filesBeside(file), QStringList());
 }
 

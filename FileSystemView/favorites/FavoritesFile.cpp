@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FavoritesFile_p.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 
@@ -49,6 +52,42 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
         return;
     document.emplace(contents.bytes);
     read = true;
+    readPending();
+}
+
+// Never more than a few: each is one panel's quit while the file could not be replaced.
+void FavoritesFile::readPending()
+{
+    const QFileInfo info(path);
+    const QStringList names = info.dir().entryList({info.fileName() + QLatin1String(".pending-*")}, QDir::Files);
+    for (const QString &name : names) {
+        const QString pendingPath = info.dir().filePath(name);
+        const FavoritesFileSystem::Contents pendingContents = FavoritesFileSystem::readRegularFile(pendingPath, maxFileBytes);
+        if (!pendingContents.isRead || !pendingContents.exists)
+            continue;
+        pendingPaths.append(pendingPath);
+        const FavoritesIni::Document left(pendingContents.bytes);
+        for (const QString &favorite : left.reading().favorites) {
+            if (!pending.contains(favorite))
+                pending.append(favorite);
+        }
+    }
+}
+
+bool FavoritesFile::leavePending(const QStringList &additions) const
+{
+    const QString stem = path + QLatin1String(".pending-") + QString::number(QCoreApplication::applicationPid());
+    for (int n = 1; n <= 100; ++n) {
+        QFile file(stem + QLatin1Char('-') + QString::number(n));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        const QByteArray bytes = FavoritesIni::Document::fresh(additions);
+        const bool written = file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && file.write(bytes) == bytes.size()
+            && file.flush();
+        file.close();
+        return written || !file.remove();
+    }
+    return false;
 }
 
 FavoritesFile::~FavoritesFile() = default;
@@ -65,7 +104,7 @@ bool FavoritesFile::write(const QStringList &favorites)
         return false;
     const FavoritesIni::Reading &stored = document->reading();
     if (stored.isExact && stored.favorites == favorites)
-        return true;
+        return removePending();
     std::optional<QByteArray> written = stored.isFavoritesFile ? document->with(favorites) : std::nullopt;
     // What was written must read back as the favorites exactly, else they go into a file of their own.
     if (written) {
@@ -74,7 +113,14 @@ bool FavoritesFile::write(const QStringList &favorites)
             written.reset();
     }
     const bool keepAside = !written && contents.exists;
-    return commit(written ? *written : FavoritesIni::Document::fresh(favorites), keepAside);
+    return commit(written ? *written : FavoritesIni::Document::fresh(favorites), keepAside) && removePending();
+}
+
+bool FavoritesFile::removePending() const
+{
+    for (const QString &pendingPath : pendingPaths)
+        QFile::remove(pendingPath);
+    return true;
 }
 
 // A file kept aside goes first, so that the new one stands at the name itself and not at the

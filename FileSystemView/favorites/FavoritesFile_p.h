@@ -48,7 +48,15 @@ public:
     // file holds them afterwards.
     bool write(const QStringList &favorites);
 
+    // The favorites that panels which could not store them before they went left beside the
+    // file, as "<file>.pending-<pid>-<n>" (written exclusively, this user's alone): a write()
+    // that stores them removes those files.
+    const QStringList &pendingAdditions() const { return pending; }
+    bool leavePending(const QStringList &additions) const;
+
 private:
+    void readPending();
+    bool removePending() const;
     bool commit(const QByteArray &contents, bool keepAside) const;
 
     QString path;
@@ -56,6 +64,8 @@ private:
     std::unique_ptr<QLockFile> settingsLock;
     FavoritesFileSystem::Contents contents;
     std::optional<FavoritesIni::Document> document;
+    QStringList pending;
+    QStringList pendingPaths;
     bool read = false;
 };
 

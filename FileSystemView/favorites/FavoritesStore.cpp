@@ -99,7 +99,7 @@ void FavoritesStore::reload()
         // whoever damaged it may be writing it still.
         const bool damaged = isDamage(file);
         favorites = merged(damaged ? seenList : reading.favorites);
-        const bool needsWrite = pending
+        const bool needsWrite = pending || !file.pendingAdditions().isEmpty()
             || (!damaged && (favorites != reading.favorites || (!reading.isExact && !favorites.isEmpty())));
         if (!needsWrite && !damaged)
             see(reading.favorites);
@@ -131,6 +131,7 @@ void FavoritesStore::save(FavoritesFile::Access access)
             return;
         }
         loaded = true;
+        takeIn(file.pendingAdditions());
         const bool damaged = isDamage(file);
         favorites = merged(damaged ? seenList : file.reading().favorites);
         if (file.write(favorites)) {
@@ -143,10 +144,35 @@ void FavoritesStore::save(FavoritesFile::Access access)
             // Merged with what the file holds: that is what the next try starts from.
             if (!damaged)
                 see(file.reading().favorites);
+            // Nothing shown is lost at quit: what this panel added waits beside the file.
+            if (access == FavoritesFile::Access::lastWrite)
+                file.leavePending(additions());
             retryLater();
         }
     }
     adopt(favorites);
+}
+
+// Favorites that other panels added and left beside the file, as additions of this store's.
+void FavoritesStore::takeIn(const QStringList &additions)
+{
+    for (const QString &favorite : additions) {
+        if (!listed.contains(favorite) && !removed.contains(favorite)) {
+            shown.append(favorite);
+            listed.insert(favorite);
+            added.insert(favorite);
+        }
+    }
+}
+
+QStringList FavoritesStore::additions() const
+{
+    QStringList additions;
+    for (const QString &favorite : shown) {
+        if (added.contains(favorite))
+            additions.append(favorite);
+    }
+    return additions;
 }
 
 // A file that lost the list this store last saw in it says nothing about the favorites.

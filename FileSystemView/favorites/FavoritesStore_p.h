@@ -25,8 +25,10 @@
     writes the merged list; Number=0, or the file removed, is a removal of all. A save that could
     not be made (lock held past its bound, file unreadable or not writable, disk full) is retried
     every few seconds and once more at destruction, then without the lock if its holder kept it
-    through a whole wait; after a lock wait ran out, no later save waits for that lock again
-    until it has been had. Nothing is reported: what is shown stays shown.
+    through a whole wait; what this store added and that last save could not store is left
+    beside the file for the next save of any panel. After a lock wait ran out, no later save
+    waits for that lock again until it has been had. Nothing is reported: what is shown stays
+    shown.
 */
 class FavoritesStore : public QObject
 {
@@ -70,6 +72,8 @@ signals:
 private:
     void changed(bool reorder);
     void save(FavoritesFile::Access access = FavoritesFile::Access::readWrite);
+    void takeIn(const QStringList &additions);
+    QStringList additions() const;
     bool isDamage(const FavoritesFile &file) const;
     void see(const QStringList &inFile);
     QStringList merged(const QStringList &inFile) const;
