@@ -57,6 +57,8 @@ QStringList notIn(const QStringList &paths, const QSet<QString> &values)
     return missing;
 }
 
+#ifndef Q_OS_WIN
+// QSettings sorts the keys it writes, but on Windows, where it keeps the order they came in.
 void writeInPlace(const QString &path, const QStringList &favorites)
 {
     QSettings settings(path, QSettings::IniFormat);
@@ -79,6 +81,7 @@ QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded,
     writeInPlace(path, afterAddition);
     return fileBytes(path);
 }
+#endif
 
 // A file that the panel keeps aside rather than rewrite: one that is not empty and either does
 // not parse cleanly or holds neither Number nor a key Favorites<n>.
