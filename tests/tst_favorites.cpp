@@ -122,8 +122,17 @@ void tst_Favorites::loadsFavoritesFile_data()
         << QStringList({"Favorites1={root}/A", "Number=1"});
     QTest::newRow("only empty or missing entries")
         << QByteArray("[General]\nNumber=3\nFavorites1=\nFavorites3=\"\"\n") << QStringList() << untouched;
+#ifdef Q_OS_WIN
+    // QSettings takes keys there without regard to case.
+    QTest::newRow("keys in another case")
+        << QByteArray("[General]\nNUMBER=1\nfavorites1={root}/A\n") << QStringList({"A"})
+        << QStringList({"NUMBER=1", "favorites1={root}/A"});
+    const QByteArray otherCase;
+#else
+    const QByteArray otherCase("favorites1={root}/A\n");
+#endif
     QTest::newRow("look-alike keys")
-        << QByteArray("[General]\nNumber=1\nFavorites01={root}/A\nfavorites1={root}/A\nFavorites+1={root}/A\n"
+        << QByteArray("[General]\nNumber=1\nFavorites01={root}/A\n" + otherCase + "Favorites+1={root}/A\n"
                       "Favorites0={root}/A\n[Other]\nFavorites1={root}/A\n")
         << QStringList() << untouched;
     QTest::newRow("Number not a number")
