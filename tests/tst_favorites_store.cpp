@@ -50,6 +50,18 @@ QByteArray withLines(QByteArray text, const QStringList &favorites)
     return text.replace("{favorites}", favoritesLines(favorites));
 }
 
+// Saves that wait for a lock and retry briefly, while it lives.
+struct ShortIntervals
+{
+    const FavoritesIntervals saved = FavoritesIntervals::current();
+    ShortIntervals()
+    {
+        FavoritesIntervals::current().lockWaitMs = 200;
+        FavoritesIntervals::current().retryMs = 100;
+    }
+    ~ShortIntervals() { FavoritesIntervals::current() = saved; }
+};
+
 QStringList filesAside(const QString &file)
 {
     const QFileInfo info(file);
@@ -202,6 +214,7 @@ void tst_FavoritesStore::changesOfOneTurnAreSavedOnce()
 
 void tst_FavoritesStore::heldLockIsRetriedWithoutWaitingAgain()
 {
+    const ShortIntervals brief;
     TestEnvironment env;
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(file, favoritesFileText({"A"})));
@@ -247,6 +260,7 @@ void tst_FavoritesStore::pendingChangesAreSavedAtDestruction()
 // A host that quits while another holds the lock (stopped, in a debugger) keeps what it added.
 void tst_FavoritesStore::stuckLockHolderLosesNothingAtDestruction()
 {
+    const ShortIntervals brief;
     TestEnvironment env;
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(file, favoritesFileText({"/A"})));

@@ -13,9 +13,6 @@ namespace {
 
 // A real favorites file holds a few kilobytes; anything beyond this is not one.
 constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
-// Other QSettings writers hold their lock for a few milliseconds; a stale one that QLockFile
-// cannot take over (an empty nested ".rmlock" keeps it back for 30 s) must cost little.
-constexpr int settingsLockTimeoutMs = 300;
 
 int patienceMs(bool holderStuck, int timeoutMs)
 {
@@ -31,12 +28,18 @@ bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 
 } // namespace
 
+FavoritesIntervals &FavoritesIntervals::current()
+{
+    static FavoritesIntervals intervals;
+    return intervals;
+}
+
 FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &patience)
     : path(path)
 {
     if (access != Access::readOnly) {
         lock = std::make_unique<FavoritesLock>(path,
-                                               patienceMs(patience.favoritesHolderStuck, FavoritesLock::waitBoundMs));
+                                               patienceMs(patience.favoritesHolderStuck, FavoritesIntervals::current().lockWaitMs));
         patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
         if (patience.favoritesHolderStuck && access != Access::lastWrite)
             return;
@@ -44,7 +47,7 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
         if (SettingsLockFiles::maySettingsLock(path)) {
             settingsLock = std::make_unique<QLockFile>(path + QLatin1String(".lock"));
             patience.settingsHolderStuck = !settingsLock->tryLock(
-                patienceMs(patience.settingsHolderStuck, settingsLockTimeoutMs));
+                patienceMs(patience.settingsHolderStuck, FavoritesIntervals::current().settingsLockWaitMs));
         }
     }
     contents = FavoritesFileSystem::readRegularFile(path, maxFileBytes);

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int retryIntervalMs = 3000;
-
 QSet<QString> setOf(const QStringList &paths)
 {
     return QSet<QString>(paths.cbegin(), paths.cend());
@@ -23,7 +21,7 @@ FavoritesStore::FavoritesStore(const QString &filePath, QObject *panel)
     saveTimer.setInterval(0);
     connect(&saveTimer, &QTimer::timeout, this, [this] { save(); });
     retryTimer.setSingleShot(true);
-    retryTimer.setInterval(retryIntervalMs);
+    retryTimer.setInterval(FavoritesIntervals::current().retryMs);
     connect(&retryTimer, &QTimer::timeout, this, &FavoritesStore::retry);
 }
 
