@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FavoritesIni_p.h"
 
-#include <QHash>
 #include <QSet>
 #include <QVariant>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
@@ -244,6 +244,29 @@ QVariant variantOf(const QString &element)
     return element.startsWith(QLatin1String("@@")) ? QVariant(element.mid(1)) : QVariant(element);
 }
 
+// The value data[from, to) as QSettings makes it; nothing for one it would decode with QDataStream.
+std::optional<QVariant> valueAt(const QByteArray &data, int from, int to, bool utf8)
+{
+    const char *begin = data.constData() + from;
+    const char *end = data.constData() + to;
+    // Most values hold nothing to unescape: their text with the blanks around it dropped.
+    if (std::none_of(begin, end, [](char c) { return c == '\\' || c == '"' || c == ','; })) {
+        while (begin != end && isBlank(*begin))
+            ++begin;
+        while (end != begin && isBlank(end[-1]))
+            --end;
+        if (begin == end || *begin != '@') {
+            QString text;
+            TextDecoder(utf8).append(text, begin, int(end - begin));
+            return QVariant(text);
+        }
+    }
+    const QStringList elements = unescapedValue(data, from, to, utf8);
+    if (std::any_of(elements.cbegin(), elements.cend(), isStreamed))
+        return std::nullopt;
+    return elements.size() == 1 ? variantOf(elements.first()) : QVariant();
+}
+
 // The key data[from, to) as iniUnescapedKey makes it, after the trimming of each Qt.
 QString unescapedKey(const QByteArray &data, int from, int to)
 {
@@ -279,14 +302,35 @@ QString unescapedKey(const QByteArray &data, int from, int to)
     return result;
 }
 
-// n for the key "Favorites<n>" (n >= 1, as QString::number writes it); 0 for any other key.
-int favoriteNumber(const QString &key)
+// -1 for the key Number, n for Favorites<n> (n >= 1, as QString::number writes it), 0 for any other.
+template <typename Text>
+int ownKeyOf(const Text &key)
 {
-    if (!key.startsWith(favoriteKeyPrefix, keyCase))
+    if (key.compare(numberKey, keyCase) == 0)
+        return -1;
+    const int digits = int(key.size()) - favoriteKeyPrefix.size();
+    if (digits < 1 || digits > 10 || !key.startsWith(favoriteKeyPrefix, keyCase))
         return 0;
-    bool ok = false;
-    const int n = QStringView(key).mid(favoriteKeyPrefix.size()).toInt(&ok);
-    return ok && n >= 1 && QStringView(key).mid(favoriteKeyPrefix.size()) == QString::number(n) ? n : 0;
+    qint64 n = 0;
+    for (int i = favoriteKeyPrefix.size(); i < key.size(); ++i) {
+        const int digit = int(key.at(i).unicode()) - '0';
+        if (digit < 0 || digit > 9 || (n == 0 && digit == 0))
+            return 0;
+        n = n * 10 + digit;
+    }
+    return n <= std::numeric_limits<int>::max() ? int(n) : 0;
+}
+
+// The same for the key data[from, to): without a copy where no byte needs unescaping or decoding.
+int ownKeyAt(const QByteArray &data, int from, int to)
+{
+    int end = to;
+    while (end > from && isBlank(data[end - 1]))
+        --end;
+    const bool plain = std::all_of(data.constData() + from, data.constData() + end, [](char c) {
+        return c > 0x20 && c < 0x7f && c != '%' && c != '\\';
+    });
+    return plain ? ownKeyOf(QLatin1String(data.constData() + from, end - from)) : ownKeyOf(unescapedKey(data, from, to));
 }
 
 bool readsAsUtf8(const QByteArray &bytes)
@@ -323,6 +367,12 @@ bool writesUtf8Into(const QByteArray &bytes)
 // quoted where a separator or an end blank would read otherwise.
 QByteArray escapedValue(const QString &favorite, bool utf8)
 {
+    const auto isVerbatim = [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\')
+            && c != QLatin1Char(';') && c != QLatin1Char(',') && c != QLatin1Char('=');
+    };
+    if (!favorite.startsWith(QLatin1Char('@')) && std::all_of(favorite.cbegin(), favorite.cend(), isVerbatim))
+        return favorite.toLatin1();
     const QString text = favorite.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + favorite : favorite;
     QByteArray result;
     result.reserve(text.size() + 8);
@@ -365,18 +415,25 @@ QByteArray escapedValue(const QString &favorite, bool utf8)
     return result;
 }
 
-// Favorites<n> for n in QSettings' order of keys, then Number.
+// Appends Favorites<n> for n and the numbers that start with its digits up to last, in QSettings'
+// order of keys (that of their decimal text: 1, 10, 100, 11, ..., 2).
+void appendFavoritesLines(QByteArray &lines, const QStringList &favorites, int n, bool utf8)
+{
+    lines += favoriteKeyPrefix.latin1();
+    lines += QByteArray::number(n);
+    lines += '=';
+    lines += escapedValue(favorites.at(n - 1), utf8);
+    lines += lineEnd;
+    for (qint64 next = qint64(n) * 10; next <= favorites.size() && next < qint64(n) * 10 + 10; ++next)
+        appendFavoritesLines(lines, favorites, int(next), utf8);
+}
+
 QByteArray favoritesLines(const QStringList &favorites, bool utf8)
 {
-    QStringList keys;
-    keys.reserve(favorites.size());
-    for (int n = 1; n <= favorites.size(); ++n)
-        keys.append(QString::number(n));
-    std::sort(keys.begin(), keys.end());
     QByteArray lines;
     lines.reserve(favorites.size() * 64);
-    for (const QString &n : qAsConst(keys))
-        lines += favoriteKeyPrefix.latin1() + n.toLatin1() + '=' + escapedValue(favorites.at(n.toInt() - 1), utf8) + lineEnd;
+    for (int n = 1; n <= 9 && n <= favorites.size(); ++n)
+        appendFavoritesLines(lines, favorites, n, utf8);
     return lines + "Number=" + QByteArray::number(favorites.size()) + lineEnd;
 }
 
@@ -392,22 +449,26 @@ std::pair<int, int> spanOf(const QByteArray &data, const Line &line)
     return {line.start, end};
 }
 
-// What the values of Favorites<n> by n and the value of Number, if any, hold as a list.
-FavoritesIni::Reading readingOf(const QHash<int, QString> &values, const std::optional<QVariant> &number, bool clean)
+// The values of Favorites<n> as (n, value) in the file's order, the last of equal n standing.
+using NumberedValues = QVector<std::pair<int, QString>>;
+
+// What the values of Favorites<n> and the value of Number, if any, hold as a list.
+FavoritesIni::Reading readingOf(NumberedValues values, const std::optional<QVariant> &number, bool clean)
 {
     FavoritesIni::Reading reading;
     bool isNumberText = false;
     const int count = number ? number->toInt(&isNumberText) : 0;
     reading.isExplicitlyEmpty = clean && isNumberText && count == 0;
-    QList<int> numbers = values.keys();
-    std::sort(numbers.begin(), numbers.end());
+    std::stable_sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QSet<QString> listed;
+    listed.reserve(values.size());
+    reading.favorites.reserve(values.size());
     int present = 0;
-    for (const int n : qAsConst(numbers)) {
-        if (n > count)
-            break;
+    for (int i = 0; i < values.size() && values.at(i).first <= count; ++i) {
+        if (i + 1 < values.size() && values.at(i + 1).first == values.at(i).first)
+            continue;
         ++present;
-        const QString &favorite = values[n];
+        const QString &favorite = values.at(i).second;
         if (!favorite.isEmpty() && !listed.contains(favorite)) {
             listed.insert(favorite);
             reading.favorites.append(favorite);
@@ -442,7 +503,9 @@ Document::Document(const QByteArray &bytes)
     bool implicitKeys = false;
     bool lastOpen = false;
     int generalHeaderEnd = -1;
-    QHash<int, QString> values;
+    NumberedValues values;
+    values.reserve(bytes.size() / 64);
+    ownLines.reserve(bytes.size() / 64);
     std::optional<QVariant> number;
     for (int position = 0;;) {
         const int to = position < firstHeader ? firstHeader : bytes.size();
@@ -474,21 +537,18 @@ Document::Document(const QByteArray &bytes)
         implicitKeys = implicitKeys || line.start < firstHeader;
         if (!inGeneral)
             continue;
-        const QString key = unescapedKey(bytes, line.start, line.equals);
-        const int n = favoriteNumber(key);
-        const bool isNumber = key.compare(numberKey, keyCase) == 0;
-        if (!n && !isNumber)
+        const int key = ownKeyAt(bytes, line.start, line.equals);
+        if (!key)
             continue;
         ownLines.append(spanOf(bytes, line));
-        const QStringList elements = unescapedValue(bytes, line.equals + 1, line.end, utf8);
-        if (std::any_of(elements.cbegin(), elements.cend(), isStreamed))
+        const std::optional<QVariant> value = valueAt(bytes, line.equals + 1, line.end, utf8);
+        if (!value)
             continue;
         ownKeys = true;
-        const QVariant value = elements.size() == 1 ? variantOf(elements.first()) : QVariant();
-        if (isNumber)
+        if (key < 0)
             number = value;
         else
-            values.insert(n, value.toString());
+            values.append({key, value->toString()});
     }
     if (!ownLines.isEmpty()) {
         insertAt = ownLines.first().first;
