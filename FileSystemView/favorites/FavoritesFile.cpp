@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -62,9 +62,9 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &p
 void FavoritesFile::readPending()
 {
     const QFileInfo info(path);
-    const QStringList names = info.dir().entryList({info.fileName() + QLatin1String(".pending-*")}, QDir::Files);
-    for (const QString &name : names) {
-        const QString pendingPath = info.dir().filePath(name);
+    QDirIterator names(info.path(), {info.fileName() + QLatin1String(".pending-*")}, QDir::Files | QDir::Hidden);
+    while (names.hasNext()) {
+        const QString pendingPath = names.next();
         const FavoritesFileSystem::Contents pendingContents = FavoritesFileSystem::readRegularFile(pendingPath, maxFileBytes);
         if (!pendingContents.isRead || !pendingContents.exists)
             continue;
