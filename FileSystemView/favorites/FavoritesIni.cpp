@@ -253,13 +253,11 @@ std::optional<QVariant> valueAt(const QByteArray &data, int from, int to, bool u
     if (std::none_of(begin, end, [](char c) { return c == '\\' || c == '"' || c == ','; })) {
         while (begin != end && isBlank(*begin))
             ++begin;
-        while (end != begin && isBlank(end[-1]))
-            --end;
-        if (begin == end || *begin != '@') {
-            QString text;
-            TextDecoder(utf8).append(text, begin, int(end - begin));
+        QString text;
+        TextDecoder(utf8).append(text, begin, int(end - begin));
+        chopBlanks(text, 0);
+        if (!text.startsWith(QLatin1Char('@')))
             return QVariant(text);
-        }
     }
     const QStringList elements = unescapedValue(data, from, to, utf8);
     if (std::any_of(elements.cbegin(), elements.cend(), isStreamed))
