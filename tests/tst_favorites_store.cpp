@@ -83,6 +83,7 @@ private slots:
     void heldLockIsRetriedWithoutWaitingAgain();
     void pendingChangesAreSavedAtDestruction();
     void stuckLockHolderLosesNothingAtDestruction();
+    void additionsLeftBesideTheFileAreTakenIn();
     void listFollowsOnlyOnceTheLockIsLetGo_data();
     void listFollowsOnlyOnceTheLockIsLetGo();
     void otherLinesAreKeptByteForByte_data();
@@ -280,6 +281,27 @@ void tst_FavoritesStore::stuckLockHolderLosesNothingAtDestruction()
         QCOMPARE(storedList(file), QStringList({"/A"}));
     }
     QCOMPARE(storedList(file), expected);
+}
+
+// What a panel that quit could not store, left beside the file, comes into a running panel at its
+// next reload, and the file, once it holds it, has nothing beside it any more.
+void tst_FavoritesStore::additionsLeftBesideTheFileAreTakenIn()
+{
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    QObject panel;
+    FavoritesStore store(file, &panel);
+    store.load();
+    QVERIFY(makeFile(file + QStringLiteral(".pending-1-1"), favoritesFileText({"/B", "/A"})));
+    QSignalSpy changes(&store, &FavoritesStore::favoritesChanged);
+
+    store.reload();
+    QCOMPARE(store.favorites(), QStringList({"/A", "/B"}));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.last().first().toStringList(), QStringList({"/A", "/B"}));
+    QCOMPARE(storedList(file), QStringList({"/A", "/B"}));
+    QCOMPARE(filesBeside(file), QStringList());
 }
 
 // Whoever shows the list builds items and lists folders when it changes: by then the file's

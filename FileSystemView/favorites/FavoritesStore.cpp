@@ -122,6 +122,7 @@ void FavoritesStore::save(FavoritesFile::Access access)
 {
     saveTimer.stop();
     QStringList favorites;
+    bool tookIn = false;
     {
         FavoritesFile file(path, access, patience);
         if (!file.isRead()) {
@@ -129,7 +130,7 @@ void FavoritesStore::save(FavoritesFile::Access access)
             return;
         }
         loaded = true;
-        takeIn(file.pendingAdditions());
+        tookIn = takeIn(file.pendingAdditions());
         const bool damaged = isDamage(file);
         favorites = merged(damaged ? seenList : file.reading().favorites);
         if (file.write(favorites)) {
@@ -148,19 +149,27 @@ void FavoritesStore::save(FavoritesFile::Access access)
             retryLater();
         }
     }
-    adopt(favorites);
+    // Taken in from beside the file, they are new to whoever shows the list even when the merge
+    // changes nothing more.
+    if (tookIn && favorites == shown)
+        emit favoritesChanged(shown);
+    else
+        adopt(favorites);
 }
 
 // Favorites that other panels added and left beside the file, as additions of this store's.
-void FavoritesStore::takeIn(const QStringList &additions)
+bool FavoritesStore::takeIn(const QStringList &additions)
 {
+    bool tookIn = false;
     for (const QString &favorite : additions) {
         if (!listed.contains(favorite) && !removed.contains(favorite)) {
             shown.append(favorite);
             listed.insert(favorite);
             added.insert(favorite);
+            tookIn = true;
         }
     }
+    return tookIn;
 }
 
 QStringList FavoritesStore::additions() const

@@ -72,7 +72,7 @@ signals:
 private:
     void changed(bool reorder);
     void save(FavoritesFile::Access access = FavoritesFile::Access::readWrite);
-    void takeIn(const QStringList &additions);
+    bool takeIn(const QStringList &additions);
     QStringList additions() const;
     bool isDamage(const FavoritesFile &file) const;
     void see(const QStringList &inFile);
