@@ -127,24 +127,6 @@ bool isInBranch(const QTreeWidgetItem *item, const QTreeWidgetItem *branch)
     return false;
 }
 
-// Moves child to index below item, with its open branches open again and the current item
-// kept: taken out of the tree, the items lose their expansion, and restoring it must not
-// list them afresh.
-void moveChild(QTreeWidgetItem *item, QTreeWidgetItem *child, int index)
-{
-    QVector<QTreeWidgetItem *> expanded;
-    appendExpanded(child, &expanded);
-    QTreeWidget *tree = item->treeWidget();
-    QTreeWidgetItem *current = tree ? tree->currentItem() : nullptr;
-    if (!isInBranch(current, child))
-        current = nullptr;
-    item->insertChild(index, item->takeChild(item->indexOfChild(child)));
-    const QSignalBlocker quiet(tree);
-    for (QTreeWidgetItem *open : qAsConst(expanded))
-        open->setExpanded(true);
-    if (current)
-        tree->setCurrentItem(current);
-}
 
 // The children of folders still listed, by path; the others go with their branches.
 QHash<QString, QTreeWidgetItem *> keepListedChildren(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
@@ -177,7 +159,7 @@ void mergeListing(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
         if (index < item->childCount() && item->child(index)->toolTip(0) == path) {
             ++index;
         } else if (QTreeWidgetItem *child = kept.value(path)) {
-            moveChild(item, child, index++);
+            FolderTree::moveChild(item, child, index++);
         } else {
             int end = index + 1;
             while (end < listed && !kept.value(folders.at(end).path))
@@ -239,6 +221,24 @@ constexpr int listingsAhead = 64;
 } // namespace
 
 namespace FolderTree {
+
+// Taken out of the tree, the items lose their expansion and the current item its place;
+// restoring them must not list the branches afresh.
+void moveChild(QTreeWidgetItem *item, QTreeWidgetItem *child, int index)
+{
+    QVector<QTreeWidgetItem *> expanded;
+    appendExpanded(child, &expanded);
+    QTreeWidget *tree = item->treeWidget();
+    QTreeWidgetItem *current = tree ? tree->currentItem() : nullptr;
+    if (!isInBranch(current, child))
+        current = nullptr;
+    item->insertChild(index, item->takeChild(item->indexOfChild(child)));
+    const QSignalBlocker quiet(tree);
+    for (QTreeWidgetItem *open : qAsConst(expanded))
+        open->setExpanded(true);
+    if (current)
+        tree->setCurrentItem(current);
+}
 
 /*
     The listings of one tree's items. An item's listing comes from a worker; a listing that

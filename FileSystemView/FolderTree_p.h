@@ -34,6 +34,10 @@ void refreshPressed(QTreeWidgetItem *item, bool isSection);
 // shown: the listed hook is told, and the items that stay keep their branches.
 void applyListing(QTreeWidgetItem *item, const ListingWorkers::ListingPtr &listing);
 
+// Moves child to index below item, with its open branches open and the current item, if it is
+// in the branch, current again: for every move of a tree item.
+void moveChild(QTreeWidgetItem *item, QTreeWidgetItem *child, int index);
+
 // Finds an item again after a call that may have deleted it (or its tree).
 class ItemGuard
 {

@@ -125,21 +125,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (fileBytes(sandbox().favoritesFile) != contents)
         qFatal("the file was written with no favorite loaded");
 
+    const QString read = IniOracle::readingsDiffer(contents);
+    if (!read.isEmpty())
+        qFatal("the codec and QSettings differ: %s", qPrintable(read));
+
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
+    const QByteArray beforeAddition = fileBytes(sandbox().favoritesFile);
     addFavorite(host, sandbox().addedFolder);
     // The input may hold that path already: libFuzzer learns it from the comparisons it sees.
     const QStringList expected = loaded.contains(sandbox().addedFolder) ? loaded : loaded + QStringList(sandbox().addedFolder);
     if (favoritePaths(panel) != expected)
         qFatal("the added favorite was not appended");
     verifyHeld(storedSettings(sandbox().favoritesFile), favoritePaths(panel));
-    // The plain scanner and QSettings, wherever the first takes the file, agree on it.
-    for (const QStringList &favorites : {QStringList(), favoritePaths(panel)}) {
-        const QString difference = plainAndSettingsDiffer(contents, favorites);
-        if (!difference.isEmpty())
-            qFatal("the plain scanner and QSettings differ: %s", qPrintable(difference));
-    }
-    for (const QString &aside : QDir(QFileInfo(sandbox().favoritesFile).path()).entryList({QStringLiteral("Favorites.ini.damaged-*")}))
-        QFile::remove(QFileInfo(sandbox().favoritesFile).dir().filePath(aside));
+    QDir folder = QFileInfo(sandbox().favoritesFile).dir();
+    const QStringList aside = folder.entryList({QStringLiteral("Favorites.ini.damaged-*")});
+    const QString written = IniOracle::rewriteDiffers(beforeAddition, fileBytes(sandbox().favoritesFile), expected,
+                                                      !aside.isEmpty());
+    if (!written.isEmpty())
+        qFatal("the file written is wrong: %s", qPrintable(written));
+    for (const QString &name : aside)
+        folder.remove(name);
     return 0;
 }

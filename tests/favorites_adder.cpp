@@ -100,7 +100,7 @@ int add(const QString &prefix, int count)
         clock.start();
         addFavorite(host, favorite);
         std::printf("added %s\n", favorite.toUtf8().constData());
-        if (clock.elapsed() >= FavoritesLock::waitBoundMs || !fileBytes(file).contains(favorite.toUtf8()))
+        if (clock.elapsed() >= FavoritesIntervals::defaultLockWaitMs || !fileBytes(file).contains(favorite.toUtf8()))
             std::printf("slow %lld\n", clock.elapsed());
         std::fflush(stdout);
         QThread::msleep(pauseBetweenAdditionsMs);

@@ -95,10 +95,10 @@ void tst_Favorites::loadsFavoritesFile_data()
         << QByteArray("[General]\nNumber=2\nFavorites1={root}/A\nFavorites2={root}/B\n")
         << QStringList({"A", "B"})
         << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Number=2"});
-    QTest::newRow("stored duplicate dropped, stale key left")
+    QTest::newRow("stored duplicate dropped, stale key removed")
         << QByteArray("[General]\nNumber=3\nFavorites1={root}/A\nFavorites2={root}/A\nFavorites3={root}/B\n")
         << QStringList({"A", "B"})
-        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/B", "Number=2"});
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Number=2"});
     QTest::newRow("keys above Number ignored")
         << QByteArray("[General]\nNumber=1\nFavorites1={root}/A\nFavorites2={root}/B\n")
         << QStringList({"A"})
@@ -106,26 +106,33 @@ void tst_Favorites::loadsFavoritesFile_data()
     QTest::newRow("ascending n, whatever the file's or the keys' text order")
         << QByteArray("[General]\nFavorites10={root}/B\nNumber=10\nFavorites9={root}/A\n")
         << QStringList({"A", "B"})
-        << QStringList({"Favorites1={root}/A", "Favorites10={root}/B", "Favorites2={root}/B",
-                        "Favorites9={root}/A", "Number=2"});
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Number=2"});
     QTest::newRow("largest Number, few keys")
         << QByteArray("[General]\nNumber=2147483647\nFavorites1={root}/A\nFavorites2={root}/B\n"
                       "Favorites70000={root}/C\n")
         << QStringList({"A", "B", "C"})
-        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/C",
-                        "Favorites70000={root}/C", "Number=3"});
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/C", "Number=3"});
     QTest::newRow("missing key skipped")
         << QByteArray("[General]\nNumber=3\nFavorites1={root}/A\nFavorites3={root}/B\n")
         << QStringList({"A", "B"})
-        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Favorites3={root}/B", "Number=2"});
+        << QStringList({"Favorites1={root}/A", "Favorites2={root}/B", "Number=2"});
     QTest::newRow("empty value skipped, not written back")
         << QByteArray("[General]\nNumber=2\nFavorites1=\nFavorites2={root}/A\n")
         << QStringList({"A"})
-        << QStringList({"Favorites1={root}/A", "Favorites2={root}/A", "Number=1"});
+        << QStringList({"Favorites1={root}/A", "Number=1"});
     QTest::newRow("only empty or missing entries")
         << QByteArray("[General]\nNumber=3\nFavorites1=\nFavorites3=\"\"\n") << QStringList() << untouched;
+#ifdef Q_OS_WIN
+    // QSettings takes keys there without regard to case.
+    QTest::newRow("keys in another case")
+        << QByteArray("[General]\nNUMBER=1\nfavorites1={root}/A\n") << QStringList({"A"})
+        << QStringList({"NUMBER=1", "favorites1={root}/A"});
+    const QByteArray otherCase;
+#else
+    const QByteArray otherCase("favorites1={root}/A\n");
+#endif
     QTest::newRow("look-alike keys")
-        << QByteArray("[General]\nNumber=1\nFavorites01={root}/A\nfavorites1={root}/A\nFavorites+1={root}/A\n"
+        << QByteArray("[General]\nNumber=1\nFavorites01={root}/A\n" + otherCase + "Favorites+1={root}/A\n"
                       "Favorites0={root}/A\n[Other]\nFavorites1={root}/A\n")
         << QStringList() << untouched;
     QTest::newRow("Number not a number")

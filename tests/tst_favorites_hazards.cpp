@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The favorites file against other users and unlucky states of the machine: scratch folders
-// that another user could swap, a favorites file that is a link to a document, a root host on
-// a user's file, odd files at the lock names, favorites removed by hand, a burst of additions,
-// a stopped lock holder, and a load that has nothing to change. Unix only: the fixtures are made
-// with owners, modes, FIFOs, links, mounts, inotify and signals.
+// The favorites file against other users and unlucky states of the machine: a favorites file
+// that is a link to a document, a root host on a user's file, odd files at the lock names,
+// favorites removed by hand, a burst of additions, a stopped lock holder, and a load that has
+// nothing to change. Unix only: the fixtures are made with owners, modes, FIFOs, links and
+// signals.
 
 #include "FavoritesLock_p.h"
 #include "FileSystemView.h"
@@ -18,14 +18,9 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +28,6 @@
 namespace {
 
 constexpr uid_t otherUser = 4242;
-// A value that only QSettings writes: the save goes through its scratch copies.
-const QString nonAsciiFavorite = QStringLiteral("/M\u00fcsik");
 
 struct Panel
 {
@@ -49,76 +42,13 @@ QByteArray name(const QString &path)
     return QFile::encodeName(path);
 }
 
-QStringList scratchFoldersIn(const QString &folder)
-{
-    return QDir(folder).entryList({QStringLiteral("fsv-favorites-*")}, QDir::AllEntries | QDir::System);
-}
-
-// Swaps every new scratch folder in folder for a link to target, as soon as it appears, as
-// another user who can write to folder would.
-class ScratchSwapper
-{
-public:
-    ScratchSwapper(const QString &folder, const QString &target)
-        : fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (fd < 0 || ::inotify_add_watch(fd, name(folder).constData(), IN_CREATE) < 0)
-            return;
-        watching = true;
-        worker = std::thread([this, folder, target] { run(name(folder), name(target)); });
-    }
-    ~ScratchSwapper()
-    {
-        stop = true;
-        if (worker.joinable())
-            worker.join();
-        if (fd >= 0)
-            ::close(fd);
-    }
-    bool isWatching() const { return watching; }
-    int swaps() const { return swapped; }
-
-private:
-    void run(const QByteArray &folder, const QByteArray &target)
-    {
-        alignas(inotify_event) char buffer[4096];
-        while (!stop) {
-            pollfd wait = {fd, POLLIN, 0};
-            if (::poll(&wait, 1, 20) <= 0)
-                continue;
-            const ssize_t size = ::read(fd, buffer, sizeof buffer);
-            for (ssize_t i = 0; i < size;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + i);
-                const QByteArray entry = folder + '/' + event->name;
-                if (event->len > 0 && qstrncmp(event->name, "fsv-favorites-", 14) == 0
-                    && ::rename(entry.constData(), (entry + ".aside").constData()) == 0
-                    && ::symlink(target.constData(), entry.constData()) == 0)
-                    ++swapped;
-                i += sizeof(inotify_event) + event->len;
-            }
-        }
-    }
-
-    int fd;
-    bool watching = false;
-    std::atomic<bool> stop{false};
-    std::atomic<int> swapped{0};
-    std::thread worker;
-};
-
-enum class Runtime { own, unowned, worldWritable, linkToOthersStickyFolder, fullTmpfs };
-
 } // namespace
-
-Q_DECLARE_METATYPE(Runtime)
 
 class tst_FavoritesHazards : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void scratchIsOutOfOthersReach_data();
-    void scratchIsOutOfOthersReach();
     void linkedFileIsWrittenOnlyWhenItIsAFavoritesFile_data();
     void linkedFileIsWrittenOnlyWhenItIsAFavoritesFile();
     void rootHostKeepsTheOwner_data();
@@ -131,76 +61,6 @@ private slots:
     void loadWritesOnlyWhenTheFavoritesChange_data();
     void loadWritesOnlyWhenTheFavoritesChange();
 };
-
-void tst_FavoritesHazards::scratchIsOutOfOthersReach_data()
-{
-    QTest::addColumn<Runtime>("runtime");
-    QTest::addColumn<bool>("othersMayWrite"); // then another user swaps each scratch folder made there
-
-    QTest::newRow("this user's, private") << Runtime::own << false;
-    QTest::newRow("another user's") << Runtime::unowned << true;
-    QTest::newRow("writable by all, not sticky") << Runtime::worldWritable << true;
-    QTest::newRow("a link to another user's sticky folder") << Runtime::linkToOthersStickyFolder << true;
-    QTest::newRow("this user's, full") << Runtime::fullTmpfs << false;
-}
-
-void tst_FavoritesHazards::scratchIsOutOfOthersReach()
-{
-    QFETCH(Runtime, runtime);
-    QFETCH(bool, othersMayWrite);
-    if (runtime != Runtime::own && ::geteuid() != 0)
-        QSKIP("other users' folders and mounts need root");
-
-    TestEnvironment env;
-    const QString precious = env.root() + QStringLiteral("/precious");
-    QVERIFY(makeFolders(precious, {"letters"}));
-    QVERIFY(makeFile(precious + QStringLiteral("/letters/2019.txt"), "dear"));
-    const QString shared = env.root() + QStringLiteral("/shared");
-    QString folder = env.root() + QStringLiteral("/run");
-    QVERIFY(QDir().mkpath(folder));
-    auto unmount = qScopeGuard([&] { ::umount2(name(folder).constData(), MNT_DETACH); });
-    switch (runtime) {
-    case Runtime::own:
-        QVERIFY(::chmod(name(folder).constData(), 0700) == 0);
-        break;
-    case Runtime::unowned:
-        QVERIFY(::chmod(name(folder).constData(), 0700) == 0 && ::chown(name(folder).constData(), otherUser, otherUser) == 0);
-        break;
-    case Runtime::worldWritable:
-        QVERIFY(::chmod(name(folder).constData(), 0777) == 0);
-        break;
-    case Runtime::linkToOthersStickyFolder:
-        QVERIFY(QDir().mkpath(shared));
-        QVERIFY(::chmod(name(shared).constData(), 01777) == 0);
-        QVERIFY(::chmod(name(folder).constData(), 01777) == 0 && ::chown(name(folder).constData(), otherUser, otherUser) == 0);
-        QVERIFY(QFile::link(folder, shared + QStringLiteral("/run")));
-        folder = shared + QStringLiteral("/run");
-        break;
-    case Runtime::fullTmpfs:
-        if (::mount("tmpfs", name(folder).constData(), "tmpfs", 0, "size=4k,mode=0700") != 0)
-            QSKIP("cannot mount a tmpfs here");
-        QVERIFY(makeFile(folder + QStringLiteral("/filler"), QByteArray(4096, 'x')));
-        break;
-    }
-    qputenv("XDG_RUNTIME_DIR", name(folder));
-    std::unique_ptr<ScratchSwapper> swapper;
-    if (othersMayWrite) {
-        swapper = std::make_unique<ScratchSwapper>(folder, precious);
-        QVERIFY(swapper->isWatching());
-    }
-    const QString file = env.favoritesFile();
-    QVERIFY(makeFile(file, "; kept\n" + favoritesFileText({nonAsciiFavorite})));
-
-    {
-        Panel panel;
-        addFavorite(panel.host, env.root() + QStringLiteral("/B"));
-        QCOMPARE(storedList(file), QStringList({nonAsciiFavorite, env.root() + QStringLiteral("/B")}));
-    }
-    QCOMPARE(QDir(precious).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"letters"}));
-    QCOMPARE(fileBytes(precious + QStringLiteral("/letters/2019.txt")), QByteArray("dear"));
-    QCOMPARE(swapper ? swapper->swaps() : 0, 0);
-    QCOMPARE(scratchFoldersIn(folder), QStringList());
-}
 
 void tst_FavoritesHazards::linkedFileIsWrittenOnlyWhenItIsAFavoritesFile_data()
 {

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The favorites file where it cannot be written: a read-only file or a folder without write
-// permission leaves the file as it was, while the panel still lists what the host added.
+// permission leaves the file as it was, while the panel still lists what the host added; what it
+// added is left beside the file at its quit and stored by the next start, and what the panel
+// changed meanwhile is saved once it can be.
 
+#include "FavoritesStore_p.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 #include "Unprivileged.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +25,7 @@ class tst_FavoritesReadOnly : public QObject
 private slots:
     void readOnlyLocationLeavesFileAsItWas_data();
     void readOnlyLocationLeavesFileAsItWas();
+    void removedAndAddedAgainWhileReadOnlyStays();
 };
 
 void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas_data()
@@ -78,7 +83,56 @@ void tst_FavoritesReadOnly::readOnlyLocationLeavesFileAsItWas()
 
     QCOMPARE(QFileInfo::exists(file), fileExists);
     QCOMPARE(fileBytes(file), stored);
+    // Where the folder takes it, what the host added waits beside the file for the next start.
+    const QStringList beside = filesBeside(file);
+    if (!folderWritable) {
+        QCOMPARE(beside, QStringList());
+        return;
+    }
+    QCOMPARE(beside.size(), 1);
+    QVERIFY2(beside.first().startsWith(QFileInfo(file).fileName() + QStringLiteral(".pending-")), qPrintable(beside.first()));
+    QCOMPARE(storedList(QFileInfo(file).dir().filePath(beside.first())), QStringList({b}));
+    QVERIFY(QFile::setPermissions(file, readWrite));
+    const FileSystemView next;
+    QCOMPARE(childPaths(favoritesSection(next)), before + QStringList({b}));
+    QCOMPARE(storedList(file), before + QStringList({b}));
     QCOMPARE(filesBeside(file), QStringList());
+}
+
+// A favorite removed and added again while nothing could be written is there, in every panel,
+// once saving works again.
+void tst_FavoritesReadOnly::removedAndAddedAgainWhileReadOnlyStays()
+{
+    FSV_RUN_WITH_FILE_PERMISSIONS();
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    QVERIFY(makeFile(file, favoritesFileText({"/A", "/B"})));
+    QObject firstPanel;
+    QObject secondPanel;
+    FavoritesStore first(file, &firstPanel);
+    FavoritesStore second(file, &secondPanel);
+    first.load();
+    second.load();
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser;
+    const QFile::Permissions readWrite = readOnly | QFile::WriteOwner | QFile::WriteUser;
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, readWrite); });
+    QVERIFY(QFile::setPermissions(file, readOnly) && QFile::setPermissions(folder, readOnly));
+
+    QVERIFY(first.remove(QStringLiteral("/A")));
+    QCoreApplication::processEvents();
+    QVERIFY(first.add(QStringLiteral("/A")));
+    QCoreApplication::processEvents();
+    second.reload();
+    QVERIFY(first.favorites().contains(QStringLiteral("/A")));
+
+    QVERIFY(QFile::setPermissions(folder, readWrite) && QFile::setPermissions(file, readWrite));
+    QTRY_VERIFY_WITH_TIMEOUT(!first.isSavePending(), 10000);
+    second.reload();
+    QCOMPARE(storedList(file).size(), 2);
+    QVERIFY(storedList(file).contains(QStringLiteral("/A")));
+    QCOMPARE(first.favorites(), storedList(file));
+    QCOMPARE(second.favorites(), storedList(file));
 }
 
 QTEST_MAIN(tst_FavoritesReadOnly)

@@ -57,6 +57,8 @@ QStringList notIn(const QStringList &paths, const QSet<QString> &values)
     return missing;
 }
 
+#ifndef Q_OS_WIN
+// QSettings sorts the keys it writes, but on Windows, where it keeps the order they came in.
 void writeInPlace(const QString &path, const QStringList &favorites)
 {
     QSettings settings(path, QSettings::IniFormat);
@@ -79,14 +81,7 @@ QByteArray writtenInPlace(const QByteArray &contents, const QStringList &loaded,
     writeInPlace(path, afterAddition);
     return fileBytes(path);
 }
-
-bool isFavoriteKey(const QString &key)
-{
-    const QLatin1String prefix("Favorites");
-    bool isNumber = false;
-    const int n = key.mid(prefix.size()).toInt(&isNumber);
-    return key == QLatin1String("Number") || (isNumber && n >= 1 && key == prefix + QString::number(n));
-}
+#endif
 
 // A file that the panel keeps aside rather than rewrite: one that is not empty and either does
 // not parse cleanly or holds neither Number nor a key Favorites<n>.
@@ -100,22 +95,7 @@ bool isForeign(const QByteArray &contents)
         return false;
     const QSettings settings(path, QSettings::IniFormat);
     const QStringList keys = settings.childKeys();
-    return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), isFavoriteKey);
-}
-
-// Whether contents, as QSettings wrote them, hold favorites as Number and Favorites<n>, spelled
-// as they are (QSettings on Windows would find "favorites1" for Favorites1).
-bool holds(const QByteArray &contents, const QStringList &favorites)
-{
-    const StoredSettings settings(contents);
-    if (!contents.endsWith('\n') || settings.number() != favorites.size() || settings.favorites(favorites.size()) != favorites)
-        return false;
-    const QStringList keys = settings->childKeys();
-    for (int n = 1; n <= favorites.size(); ++n) {
-        if (!keys.contains(QStringLiteral("Favorites") + QString::number(n)))
-            return false;
-    }
-    return true;
+    return settings.status() != QSettings::NoError || std::none_of(keys.cbegin(), keys.cend(), IniOracle::isFavoritesKey);
 }
 
 // The files that a panel kept aside beside file, by their bytes.
@@ -132,9 +112,10 @@ QList<QByteArray> keptAside(const QString &file)
 } // namespace
 
 // Replays the fuzzer's seed corpus and seeded mutations of it as favorites files: whatever the
-// file holds, the panel shows distinct favorites taken from it, writes exactly what it shows,
-// byte for byte as a lone panel always has (whichever of its readers and writers took the
-// file), keeps aside whole what it must not rewrite, and is built in bounded time.
+// file holds, the panel reads the favorites QSettings reads, shows distinct favorites taken from
+// it, writes exactly what it shows with every other key as it was (a file in QSettings' own form
+// byte for byte as QSettings leaves it), keeps aside whole what it must not rewrite, and is
+// built in bounded time.
 class tst_FavoritesReplay : public QObject
 {
     Q_OBJECT
@@ -149,7 +130,8 @@ private:
     QVector<SeedFile> corpus;
     int filesReplayed = 0;
     int mutationsReplayed = 0;
-    int plainReplayed = 0;
+    int replacedFiles = 0;
+    int settingsForm = 0;
     qint64 slowestConstructionMs = 0;
 };
 
@@ -188,8 +170,7 @@ void tst_FavoritesReplay::replay()
     QVERIFY(makeFile(file, contents));
     const QSet<QString> stored = ArbitraryFavoritesFile::storedValues(file);
 
-    plainReplayed += FavoritesIni::PlainFile::parse(contents).has_value();
-    const QString loadedBy = plainAndSettingsDiffer(contents, {});
+    const QString loadedBy = IniOracle::readingsDiffer(contents);
     QVERIFY2(loadedBy.isEmpty(), qPrintable(loadedBy));
 
     QElapsedTimer clock;
@@ -219,29 +200,34 @@ void tst_FavoritesReplay::replay()
     const QByteArray beforeAddition = fileBytes(file);
     addFavorite(host, afterAddition.last());
     QCOMPARE(childPaths(favoritesSection(panel)), afterAddition);
-    const QString writtenBy = plainAndSettingsDiffer(contents, afterAddition);
-    QVERIFY2(writtenBy.isEmpty(), qPrintable(writtenBy));
-    QCOMPARE(storedNumber(file), afterAddition.size());
-    QCOMPARE(storedFavorites(file, afterAddition.size()), afterAddition);
-    // A file that is no favorites file, or that QSettings cannot rewrite whole, is kept aside
-    // whole and replaced by one of the favorites alone.
-    const QByteArray inPlace = writtenInPlace(contents, loaded, afterAddition);
-    const bool replaced = isForeign(contents) || !holds(inPlace, afterAddition);
-    // (as it was before the save that kept it aside: the load may have rewritten it first)
+    // A file that is no favorites file, or that cannot take the favorites in place, is kept
+    // aside whole and replaced by one of the favorites alone; any other keeps every other key.
     const QList<QByteArray> aside = keptAside(file);
-    QCOMPARE(aside.size(), replaced ? 1 : 0);
+    QVERIFY(aside.size() <= 1);
+    const bool replaced = aside.size() == 1;
+    QVERIFY(!isForeign(contents) || replaced);
+    // (as it was before the save that kept it aside: the load may have rewritten it first)
     QVERIFY(!replaced || aside.first() == contents || aside.first() == beforeAddition);
-    if (replaced)
-        QCOMPARE(fileBytes(file), writtenInPlace(QByteArray(), {}, afterAddition));
-    // Read as UTF-8 now, such a file was read differently before.
-    else if (!ArbitraryFavoritesFile::readsAsUtf8(ArbitraryFavoritesFile::readable(contents)))
-        QCOMPARE(fileBytes(file), inPlace);
+    const QString writtenBy = IniOracle::rewriteDiffers(beforeAddition, fileBytes(file), afterAddition, replaced);
+    QVERIFY2(writtenBy.isEmpty(), qPrintable(writtenBy));
+    replacedFiles += replaced;
+#ifndef Q_OS_WIN
+    // A file in QSettings' own form is left as QSettings would have left it.
+    const bool ascii = std::all_of(afterAddition.cbegin(), afterAddition.cend(), [](const QString &path) {
+        return std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    });
+    if (!replaced && ascii && writtenInPlace(beforeAddition, {}, loaded) == beforeAddition) {
+        QCOMPARE(fileBytes(file), writtenInPlace(beforeAddition, {}, afterAddition));
+        ++settingsForm;
+    }
+#endif
 }
 
 void tst_FavoritesReplay::cleanupTestCase()
 {
-    qInfo("replayed %d corpus files and %d mutations, %d of them in the plain form; slowest construction %lld ms",
-          filesReplayed, mutationsReplayed, plainReplayed, slowestConstructionMs);
+    qInfo("replayed %d corpus files and %d mutations, %d of them replaced whole, %d in QSettings' own form; "
+          "slowest construction %lld ms",
+          filesReplayed, mutationsReplayed, replacedFiles, settingsForm, slowestConstructionMs);
 }
 
 QTEST_MAIN(tst_FavoritesReplay)

@@ -115,6 +115,9 @@ private slots:
     void storedOnceTheObstacleGoes_data();
     void storedOnceTheObstacleGoes();
     void damagedFileIsKeptAsideAndTheListStored();
+#ifdef Q_OS_WIN
+    void heldFileAtQuitIsStoredAtTheNextStart();
+#endif
 };
 
 void tst_FavoritesRetries::storedOnceTheObstacleGoes_data()
@@ -231,6 +234,32 @@ void tst_FavoritesRetries::damagedFileIsKeptAsideAndTheListStored()
     QCOMPARE(aside.size(), 1);
     QCOMPARE(fileBytes(folder.filePath(aside.first())), damaged);
 }
+
+#ifdef Q_OS_WIN
+// A backup or sync tool that holds the file past the host's quit: what the host added is stored
+// by the next start.
+void tst_FavoritesRetries::heldFileAtQuitIsStoredAtTheNextStart()
+{
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    OpenHandle holder(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    QVERIFY(holder.isInPlace());
+    {
+        FileSystemView panel;
+        TestFileView host;
+        panel.BindingConnectionsWithWidget(&host);
+        addFavorite(host, QStringLiteral("/B"));
+        QCOMPARE(childPaths(favoritesSection(panel)), QStringList({"/A", "/B"}));
+    }
+    QCOMPARE(storedList(file), QStringList({"/A"}));
+    holder.letGo();
+    const FileSystemView next;
+    QCOMPARE(childPaths(favoritesSection(next)), QStringList({"/A", "/B"}));
+    QCOMPARE(storedList(file), QStringList({"/A", "/B"}));
+    QCOMPARE(filesBeside(file), QStringList());
+}
+#endif
 
 QTEST_MAIN(tst_FavoritesRetries)
 #include "tst_favorites_retries.moc"

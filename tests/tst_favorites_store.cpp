@@ -7,9 +7,12 @@
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,6 +31,43 @@ void apply(FavoritesStore &store, const QString &operation)
         qFatal("unknown operation %s", qPrintable(operation));
 }
 
+// The favorites lines as QSettings writes them, in its order of keys, with the platform's line end.
+QByteArray favoritesLines(const QStringList &favorites)
+{
+    QStringList keys;
+    for (int n = 1; n <= favorites.size(); ++n)
+        keys.append(QString::number(n));
+    std::sort(keys.begin(), keys.end());
+    QByteArray lines;
+    for (const QString &n : qAsConst(keys))
+        lines += "Favorites" + n.toLatin1() + '=' + favorites.at(n.toInt() - 1).toUtf8() + settingsLineEnd;
+    return lines + "Number=" + QByteArray::number(favorites.size()) + settingsLineEnd;
+}
+
+// text with "{favorites}" replaced by the lines of favorites.
+QByteArray withLines(QByteArray text, const QStringList &favorites)
+{
+    return text.replace("{favorites}", favoritesLines(favorites));
+}
+
+// Saves that wait for a lock and retry briefly, while it lives.
+struct ShortIntervals
+{
+    const FavoritesIntervals saved = FavoritesIntervals::current();
+    ShortIntervals()
+    {
+        FavoritesIntervals::current().lockWaitMs = 200;
+        FavoritesIntervals::current().retryMs = 100;
+    }
+    ~ShortIntervals() { FavoritesIntervals::current() = saved; }
+};
+
+QStringList filesAside(const QString &file)
+{
+    const QFileInfo info(file);
+    return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".damaged-*")});
+}
+
 } // namespace
 
 class tst_FavoritesStore : public QObject
@@ -42,8 +82,16 @@ private slots:
     void changesOfOneTurnAreSavedOnce();
     void heldLockIsRetriedWithoutWaitingAgain();
     void pendingChangesAreSavedAtDestruction();
+    void stuckLockHolderLosesNothingAtDestruction();
+    void additionsLeftBesideTheFileAreTakenIn();
     void listFollowsOnlyOnceTheLockIsLetGo_data();
     void listFollowsOnlyOnceTheLockIsLetGo();
+    void otherLinesAreKeptByteForByte_data();
+    void otherLinesAreKeptByteForByte();
+    void staleKeysAreRemoved_data();
+    void staleKeysAreRemoved();
+    void damageIsNoRemoval_data();
+    void damageIsNoRemoval();
 };
 
 void tst_FavoritesStore::savesMergeWithTheFile_data()
@@ -167,6 +215,7 @@ void tst_FavoritesStore::changesOfOneTurnAreSavedOnce()
 
 void tst_FavoritesStore::heldLockIsRetriedWithoutWaitingAgain()
 {
+    const ShortIntervals brief;
     TestEnvironment env;
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(file, favoritesFileText({"A"})));
@@ -209,6 +258,52 @@ void tst_FavoritesStore::pendingChangesAreSavedAtDestruction()
     QCOMPARE(storedList(file), QStringList({"A"}));
 }
 
+// A host that quits while another holds the lock (stopped, in a debugger) keeps what it added.
+void tst_FavoritesStore::stuckLockHolderLosesNothingAtDestruction()
+{
+    const ShortIntervals brief;
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    FavoritesLock holder(file, 0);
+    QVERIFY(holder.isHeld());
+    QStringList expected{"/A"};
+    {
+        QObject panel;
+        auto *store = new FavoritesStore(file, &panel);
+        store->load();
+        for (int i = 1; i <= 10; ++i) {
+            expected.append(QStringLiteral("/F") + QString::number(i));
+            store->add(expected.last());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(store->isSavePending());
+        QCOMPARE(storedList(file), QStringList({"/A"}));
+    }
+    QCOMPARE(storedList(file), expected);
+}
+
+// What a panel that quit could not store, left beside the file, comes into a running panel at its
+// next reload, and the file, once it holds it, has nothing beside it any more.
+void tst_FavoritesStore::additionsLeftBesideTheFileAreTakenIn()
+{
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    QObject panel;
+    FavoritesStore store(file, &panel);
+    store.load();
+    QVERIFY(makeFile(file + QStringLiteral(".pending-1-1"), favoritesFileText({"/B", "/A"})));
+    QSignalSpy changes(&store, &FavoritesStore::favoritesChanged);
+
+    store.reload();
+    QCOMPARE(store.favorites(), QStringList({"/A", "/B"}));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.last().first().toStringList(), QStringList({"/A", "/B"}));
+    QCOMPARE(storedList(file), QStringList({"/A", "/B"}));
+    QCOMPARE(filesBeside(file), QStringList());
+}
+
 // Whoever shows the list builds items and lists folders when it changes: by then the file's
 // lock must be free again, or a folder on a dead share would hold up every other panel.
 void tst_FavoritesStore::listFollowsOnlyOnceTheLockIsLetGo_data()
@@ -241,6 +336,155 @@ void tst_FavoritesStore::listFollowsOnlyOnceTheLockIsLetGo()
     QVERIFY(!lockFree.isEmpty());
     QCOMPARE(lockFree, QVector<bool>(lockFree.size(), true));
     QVERIFY(!store.isSavePending());
+}
+
+// A save replaces General's Number and Favorites<n> lines and nothing else: the host's own values
+// of every kind stay as they were, in the text form their writer left.
+void tst_FavoritesStore::otherLinesAreKeptByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("text"); // {favorites}: the lines of the list
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList operations{"add /C", "remove /A", "move /B 0"};
+    const QList<QStringList> results{{"/A", "/B", "/C"}, {"/B"}, {"/B", "/A"}};
+    const QList<std::pair<const char *, QByteArray>> texts{
+        {"strings and groups", "[General]\n{favorites}theme=dark\nzoom=2\n[Window]\ngeometry=@Rect(0 0 640 480)\n"
+                               "title=\"a, b\"\n"},
+        {"a QColor and a QDateTime", "[General]\n{favorites}accent=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\0\\0\\x80\\x80\\xff\\xff\\0\\0)\n"
+                                     "lastRun=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xe2\\x3\\xc2\\xb8\\xa0\\0\\x1)\n"},
+        {"comments and blanks", "; the host's notes\n\n[General]\n  ; before\n{favorites}\n; after\nkey = spaced value \n"},
+        {"a Qt 6 UTF-8 line", "[General]\n{favorites}title=Caf\xc3\xa9 \xe2\x82\xac\n[%General]\nNumber=7\n"},
+        {"keys before the first section", "shown=true\n{favorites}[Other]\nFavorites1=/elsewhere\n"},
+        {"CRLF lines around", "[General]\r\nbefore=1\r\n{favorites}after=2\r\n"},
+    };
+    for (const auto &text : texts) {
+        for (int i = 0; i < operations.size(); ++i)
+            QTest::addRow("%s, %s", text.first, qPrintable(operations.at(i))) << text.second << operations.at(i) << results.at(i);
+    }
+}
+
+void tst_FavoritesStore::otherLinesAreKeptByteForByte()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, operation);
+    QFETCH(QStringList, expected);
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QByteArray before = withLines(text, {"/A", "/B"});
+    QVERIFY(makeFile(file, before));
+    QObject panel;
+    FavoritesStore store(file, &panel);
+    store.load();
+    QCOMPARE(store.favorites(), QStringList({"/A", "/B"}));
+    QCOMPARE(fileBytes(file), before);
+    apply(store, operation);
+    QCoreApplication::processEvents();
+    QVERIFY(!store.isSavePending());
+    QCOMPARE(fileBytes(file), withLines(text, expected));
+    QCOMPARE(storedList(file), expected);
+    QCOMPARE(filesAside(file), QStringList());
+}
+
+// Favorites<n> keys that hold no favorite of the list any more go at the next save.
+void tst_FavoritesStore::staleKeysAreRemoved_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("saved"); // after "add /C"
+
+    QTest::newRow("past Number") << QByteArray("[General]\nFavorites1=/A\nFavorites2=/B\nFavorites3=/old\nFavorites9=/older\nNumber=2\n")
+                                 << withLines("[General]\n{favorites}", {"/A", "/B", "/C"});
+    QTest::newRow("a gap") << QByteArray("[General]\nFavorites1=/A\nFavorites3=/B\nNumber=3\n")
+                           << withLines("[General]\n{favorites}", {"/A", "/B", "/C"});
+    QTest::newRow("a key twice, a path twice") << QByteArray("[General]\nFavorites1=/gone\nFavorites1=/A\nFavorites2=/A\nFavorites3=/B\nNumber=3\n")
+                                               << withLines("[General]\n{favorites}", {"/A", "/B", "/C"});
+    QTest::newRow("in a second General, host keys between")
+        << QByteArray("[General]\nFavorites1=/A\nhost=1\n[Other]\nx=2\n[general]\nFavorites2=/B\nNumber=2\n")
+        << QByteArray(withLines("[General]\n{favorites}", {"/A", "/B", "/C"}) + "host=1\n[Other]\nx=2\n[general]\n");
+}
+
+void tst_FavoritesStore::staleKeysAreRemoved()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, saved);
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, QByteArray(contents).replace("\n", settingsLineEnd)));
+    QObject panel;
+    FavoritesStore store(file, &panel);
+    store.load();
+    QVERIFY(store.add(QStringLiteral("/C")));
+    QCoreApplication::processEvents();
+    QCOMPARE(fileBytes(file), QByteArray(saved).replace(settingsLineEnd, "\n").replace("\n", settingsLineEnd));
+}
+
+// A file that stands but lost the list two running panels last saw in it leaves both lists as
+// they are; the next addition stores the whole list, with the damaged file kept aside whole where
+// it cannot be rewritten in place. Number=0 and a file removed are removals.
+void tst_FavoritesStore::damageIsNoRemoval_data()
+{
+    QTest::addColumn<QByteArray>("damaged"); // null: the file removed
+    QTest::addColumn<bool>("isRemoval");
+    QTest::addColumn<bool>("keptAside");
+
+    QByteArray noise(300, Qt::Uninitialized);
+    quint32 state = 20261231;
+    for (char &c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    QTest::newRow("cut to 0 bytes") << QByteArray("") << false << false;
+    QTest::newRow("cut before Number") << QByteArray("[General]\nFavorites1=/A\nFavorites2=/B\n") << false << false;
+    QTest::newRow("cut within Number's key") << QByteArray("[General]\nFavorites1=/A\nFavorites2=/B\nNumb") << false << true;
+    QTest::newRow("cut within Number's value") << QByteArray("[General]\nFavorites1=/A\nFavorites2=/B\nNumber=") << false << false;
+    QTest::newRow("Number unparsable") << QByteArray("[General]\nFavorites1=/A\nFavorites2=/B\nNumber=2x\n") << false << false;
+    QTest::newRow("random bytes") << noise << false << true;
+    QTest::newRow("Number=0") << QByteArray("[General]\nNumber=0\n") << true << false;
+    QTest::newRow("file removed") << QByteArray() << true << false;
+}
+
+void tst_FavoritesStore::damageIsNoRemoval()
+{
+    QFETCH(QByteArray, damaged);
+    QFETCH(bool, isRemoval);
+    QFETCH(bool, keptAside);
+
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    const QStringList stored{"/A", "/B"};
+    QVERIFY(makeFile(file, favoritesFileText(stored)));
+    QObject firstPanel;
+    QObject secondPanel;
+    FavoritesStore first(file, &firstPanel);
+    FavoritesStore second(file, &secondPanel);
+    first.load();
+    second.load();
+    if (damaged.isNull())
+        QVERIFY(QFile::remove(file));
+    else
+        QVERIFY(makeFile(file, damaged));
+
+    first.reload();
+    second.reload();
+    const QStringList kept = isRemoval ? QStringList() : stored;
+    QCOMPARE(first.favorites(), kept);
+    QCOMPARE(second.favorites(), kept);
+    QCOMPARE(fileBytes(file), damaged.isNull() ? QByteArray() : damaged);
+    QVERIFY(!first.isSavePending());
+
+    QVERIFY(first.add(QStringLiteral("/C")));
+    QCoreApplication::processEvents();
+    QVERIFY(!first.isSavePending());
+    const QStringList expected = kept + QStringList(QStringLiteral("/C"));
+    QCOMPARE(storedList(file), expected);
+    second.reload();
+    QCOMPARE(second.favorites(), expected);
+    const QStringList aside = filesAside(file);
+    QCOMPARE(aside.size(), keptAside ? 1 : 0);
+    if (keptAside)
+        QCOMPARE(fileBytes(QFileInfo(file).dir().filePath(aside.first())), damaged);
 }
 
 QTEST_MAIN(tst_FavoritesStore)

@@ -219,7 +219,7 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
     QFETCH(QString, change);
     QFETCH(QList<int>, order);
     TestEnvironment env;
-    QVERIFY(makeFolders(env.root(), {"a", "b", "c", "late"}));
+    QVERIFY(makeFolders(env.root(), {"a", "b/b1", "c", "late"}));
     const QStringList stored{env.root() + "/a", env.root() + "/b", env.root() + "/c"};
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(file, favoritesFileText(stored)));
@@ -227,6 +227,10 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
     TestFileView host;
     running.BindingConnectionsWithWidget(&host);
     QTreeWidgetItem *section = favoritesSection(running);
+    // The favorite that changes is current and open here: a move keeps it so.
+    QTreeWidgetItem *changedItem = section->child(1);
+    treeOf(running)->setCurrentItem(changedItem);
+    changedItem->setExpanded(true);
     QStringList expected;
     for (const int i : order)
         expected.append(stored.at(i));
@@ -255,6 +259,10 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
     }
     QTRY_COMPARE_WITH_TIMEOUT(storedList(file), expected, changeSeenMs);
     QTRY_COMPARE_WITH_TIMEOUT(childPaths(section), expected, changeSeenMs);
+    if (change != QLatin1String("remove")) {
+        QCOMPARE(treeOf(running)->currentItem(), changedItem);
+        QVERIFY(changedItem->isExpanded());
+    }
 
     emit host.sglAddFavoritesItem(env.root() + QStringLiteral("/late"));
     expected.append(env.root() + QStringLiteral("/late"));

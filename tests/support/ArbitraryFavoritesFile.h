@@ -198,8 +198,7 @@ inline QByteArray readable(const QByteArray &bytes)
 // QSettings over bytes as the panel has it read them.
 inline StoredSettings settingsOf(const QByteArray &bytes)
 {
-    const QByteArray text = readable(bytes);
-    return StoredSettings(text, readsAsUtf8(text) ? StoredSettings::Text::utf8 : StoredSettings::Text::asQSettingsReadsIt);
+    return StoredSettings(readable(bytes), readsAsUtf8(bytes) ? StoredSettings::Text::utf8 : StoredSettings::Text::asQSettingsReadsIt);
 }
 
 // Every value of the file at path, whatever its key.

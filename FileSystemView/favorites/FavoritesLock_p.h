@@ -16,6 +16,22 @@ struct LockPatience
     bool settingsHolderStuck = false;
 };
 
+// How long saves wait for the locks and how soon they are tried again, in one place: the
+// tests shorten them.
+struct FavoritesIntervals
+{
+    // Long enough for every other panel to finish a save. The tests' helpers judge an
+    // addition that took longer by the default.
+    static constexpr int defaultLockWaitMs = 2000;
+    int lockWaitMs = defaultLockWaitMs;
+    // Other QSettings writers hold their lock for a few milliseconds; a stale one that QLockFile
+    // cannot take over (an empty nested ".rmlock" keeps it back for 30 s) must cost little.
+    int settingsLockWaitMs = 300;
+    int retryMs = 3000;
+
+    static FavoritesIntervals &current();
+};
+
 // Every panel's own lock, "<file>.favorites-lock": an exclusive lock tied to an open handle, so
 // that a holder that dies releases it. The lock file is opened without blocking and without
 // following a link, and only a regular file is locked. It is removed on release. A lock that
@@ -24,10 +40,6 @@ struct LockPatience
 class FavoritesLock
 {
 public:
-    // How long a save waits for another panel's lock: long enough for every other panel to
-    // finish a save. The tests' helpers judge an addition that took longer by it.
-    static constexpr int waitBoundMs = 2000;
-
     FavoritesLock(const QString &filePath, int timeoutMs);
     ~FavoritesLock();
     FavoritesLock(const FavoritesLock &) = delete;

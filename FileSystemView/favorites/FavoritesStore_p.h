@@ -2,6 +2,7 @@
 #ifndef FAVORITESSTORE_P_H
 #define FAVORITESSTORE_P_H
 
+#include "FavoritesFile_p.h"
 #include "FavoritesLock_p.h"
 
 #include <QObject>
@@ -19,10 +20,15 @@
     store last read or wrote, the list in the file now, and this list. What someone else removed
     from the file since leaves this list, unless this store added it since; what someone else
     added comes in; what this store removed or moved since stays removed or moved, whatever was
-    added elsewhere meanwhile. A save that could not be made (lock held past its bound, file
-    unreadable or not writable, disk full) is retried every few seconds and once more at
-    destruction; after a lock wait ran out, no later save waits for that lock again until it
-    has been had. Nothing is reported: what is shown stays shown.
+    added elsewhere meanwhile. A file that stands but lost its list (cut short, overwritten,
+    its Number gone) is taken for the list last seen in it, until a change of this store's
+    writes the merged list; Number=0, or the file removed, is a removal of all. A save that could
+    not be made (lock held past its bound, file unreadable or not writable, disk full) is retried
+    every few seconds and once more at destruction, then without the lock if its holder kept it
+    through a whole wait; what this store added and that last save could not store is left
+    beside the file for the next save of any panel. After a lock wait ran out, no later save
+    waits for that lock again until it has been had. Nothing is reported: what is shown stays
+    shown.
 */
 class FavoritesStore : public QObject
 {
@@ -65,7 +71,11 @@ signals:
 
 private:
     void changed(bool reorder);
-    void save();
+    void save(FavoritesFile::Access access = FavoritesFile::Access::readWrite);
+    bool takeIn(const QStringList &additions);
+    QStringList additions() const;
+    bool isDamage(const FavoritesFile &file) const;
+    void see(const QStringList &inFile);
     QStringList merged(const QStringList &inFile) const;
     void adopt(const QStringList &favorites);
     void retryLater();
@@ -75,6 +85,7 @@ private:
     QStringList shown;
     QSet<QString> listed;
     // The list last read from or written to the file, and this store's changes since.
+    QStringList seenList;
     QSet<QString> seen;
     QSet<QString> added;
     QSet<QString> removed;

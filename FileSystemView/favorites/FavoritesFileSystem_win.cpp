@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <qt_windows.h>
 
@@ -66,31 +65,6 @@ void keepOwner(const QFileDevice &newFile, const QString &path)
 {
     Q_UNUSED(newFile)
     Q_UNUSED(path)
-}
-
-// The user's own temporary folder, then the favorites file's folder.
-QStringList scratchParents(const QString &favoritesPath)
-{
-    return {QDir::tempPath(), QFileInfo(favoritesPath).absolutePath()};
-}
-
-ScratchFolder::ScratchFolder(const QString &parent)
-{
-    QTemporaryDir made(parent + QLatin1String("/fsv-favorites-XXXXXX"));
-    made.setAutoRemove(false);
-    if (made.isValid())
-        path = made.path();
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    if (!isValid())
-        return;
-    QDir folder(path);
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        folder.remove(name);
-    QDir().rmdir(path);
 }
 
 } // namespace FavoritesFileSystem

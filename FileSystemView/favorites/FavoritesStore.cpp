@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int retryIntervalMs = 3000;
-
 QSet<QString> setOf(const QStringList &paths)
 {
     return QSet<QString>(paths.cbegin(), paths.cend());
@@ -21,9 +19,9 @@ FavoritesStore::FavoritesStore(const QString &filePath, QObject *panel)
 {
     saveTimer.setSingleShot(true);
     saveTimer.setInterval(0);
-    connect(&saveTimer, &QTimer::timeout, this, &FavoritesStore::save);
+    connect(&saveTimer, &QTimer::timeout, this, [this] { save(); });
     retryTimer.setSingleShot(true);
-    retryTimer.setInterval(retryIntervalMs);
+    retryTimer.setInterval(FavoritesIntervals::current().retryMs);
     connect(&retryTimer, &QTimer::timeout, this, &FavoritesStore::retry);
 }
 
@@ -31,10 +29,10 @@ FavoritesStore::~FavoritesStore()
 {
     if (!pending)
         return;
-    // The last chance: worth one whole wait for a holder taken for stuck.
+    // The last chance: worth one whole wait for a holder taken for stuck, then no more.
     patience = LockPatience();
     blockSignals(true);
-    save();
+    save(FavoritesFile::Access::lastWrite);
 }
 
 FavoritesStore *FavoritesStore::of(const QObject *panel)
@@ -95,11 +93,14 @@ void FavoritesStore::reload()
         }
         loaded = true;
         const FavoritesIni::Reading &reading = file.reading();
-        favorites = merged(reading.favorites);
-        const bool needsWrite = pending || favorites != reading.favorites
-            || (!reading.isExact && !favorites.isEmpty());
-        if (!needsWrite)
-            seen = setOf(reading.favorites);
+        // A damaged file is repaired by the next change, not by a panel that merely watches:
+        // whoever damaged it may be writing it still.
+        const bool damaged = isDamage(file);
+        favorites = merged(damaged ? seenList : reading.favorites);
+        const bool needsWrite = pending || !file.pendingAdditions().isEmpty()
+            || (!damaged && (favorites != reading.favorites || (!reading.isExact && !favorites.isEmpty())));
+        if (!needsWrite && !damaged)
+            see(reading.favorites);
         pending = needsWrite;
     }
     if (pending)
@@ -117,31 +118,80 @@ void FavoritesStore::changed(bool reorder)
 }
 
 // The file is read and written under its locks; the section follows only when they are let go.
-void FavoritesStore::save()
+void FavoritesStore::save(FavoritesFile::Access access)
 {
     saveTimer.stop();
     QStringList favorites;
+    bool tookIn = false;
     {
-        FavoritesFile file(path, FavoritesFile::Access::readWrite, patience);
+        FavoritesFile file(path, access, patience);
         if (!file.isRead()) {
             retryLater();
             return;
         }
         loaded = true;
-        favorites = merged(file.reading().favorites);
+        tookIn = takeIn(file.pendingAdditions());
+        const bool damaged = isDamage(file);
+        favorites = merged(damaged ? seenList : file.reading().favorites);
         if (file.write(favorites)) {
-            seen = setOf(favorites);
+            see(favorites);
             added.clear();
             removed.clear();
             reordered = false;
             pending = false;
         } else {
             // Merged with what the file holds: that is what the next try starts from.
-            seen = setOf(file.reading().favorites);
+            if (!damaged)
+                see(file.reading().favorites);
+            // Nothing shown is lost at quit: what this panel added waits beside the file.
+            if (access == FavoritesFile::Access::lastWrite)
+                file.leavePending(additions());
             retryLater();
         }
     }
-    adopt(favorites);
+    // Taken in from beside the file, they are new to whoever shows the list even when the merge
+    // changes nothing more.
+    if (tookIn && favorites == shown)
+        emit favoritesChanged(shown);
+    else
+        adopt(favorites);
+}
+
+// Favorites that other panels added and left beside the file, as additions of this store's.
+bool FavoritesStore::takeIn(const QStringList &additions)
+{
+    bool tookIn = false;
+    for (const QString &favorite : additions) {
+        if (!listed.contains(favorite) && !removed.contains(favorite)) {
+            shown.append(favorite);
+            listed.insert(favorite);
+            added.insert(favorite);
+            tookIn = true;
+        }
+    }
+    return tookIn;
+}
+
+QStringList FavoritesStore::additions() const
+{
+    QStringList additions;
+    for (const QString &favorite : shown) {
+        if (added.contains(favorite))
+            additions.append(favorite);
+    }
+    return additions;
+}
+
+// A file that lost the list this store last saw in it says nothing about the favorites.
+bool FavoritesStore::isDamage(const FavoritesFile &file) const
+{
+    return !seenList.isEmpty() && file.isDamaged();
+}
+
+void FavoritesStore::see(const QStringList &inFile)
+{
+    seenList = inFile;
+    seen = setOf(inFile);
 }
 
 // This list merged with inFile, the file's list now, over the list last seen.

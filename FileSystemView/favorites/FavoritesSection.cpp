@@ -25,27 +25,6 @@ namespace {
 const char favoritesLabel[] = QT_TRANSLATE_NOOP("FileSystemView", "Favorites");
 const QLatin1String configName("Favorites");
 
-QVector<QTreeWidgetItem *> expandedBelow(QTreeWidgetItem *item)
-{
-    QVector<QTreeWidgetItem *> expanded;
-    if (item->isExpanded())
-        expanded.append(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        expanded += expandedBelow(item->child(i));
-    return expanded;
-}
-
-// Moves a favorite to index, its open branches open again. Taken out of the tree, the items
-// lose their expansion; restoring it must not list the branches afresh.
-void moveFavorite(QTreeWidgetItem *section, QTreeWidgetItem *favorite, int index)
-{
-    const QVector<QTreeWidgetItem *> expanded = expandedBelow(favorite);
-    section->insertChild(index, section->takeChild(section->indexOfChild(favorite)));
-    const QSignalBlocker quiet(section->treeWidget());
-    for (QTreeWidgetItem *item : expanded)
-        item->setExpanded(true);
-}
-
 bool showsExactly(const QTreeWidgetItem *section, const QStringList &favorites)
 {
     if (section->childCount() != favorites.size())
@@ -76,7 +55,7 @@ void showFavorites(QTreeWidgetItem *section, const QStringList &favorites,
     qDeleteAll(shown);
     for (int i = 0; i < order.size(); ++i) {
         if (section->child(i) != order.at(i))
-            moveFavorite(section, order.at(i), i);
+            FolderTree::moveChild(section, order.at(i), i);
     }
 }
 

@@ -137,9 +137,5 @@ void FavoritesEditing::moveMenuFavorite(int offset)
     const int index = section->indexOfChild(favorite) + offset;
     if (index < 0 || index >= section->childCount())
         return;
-    const bool wasCurrent = tree->currentItem() == favorite;
     emit moveRequested(menuFavorite, index);
-    // Taken out of the section to be moved, the item lost its place as the current one.
-    if (QTreeWidgetItem *moved = favoriteAt(menuFavorite); moved && wasCurrent)
-        tree->setCurrentItem(moved);
 }
