@@ -35,6 +35,10 @@ constexpr int maxStalled = 64;
 // of them: a worker woken for each listing would spend more on its wake-ups than on the
 // listing of a small folder.
 constexpr std::size_t wakeBatch = 8;
+// The GUI thread waits this long for a running listing by spinning, which costs less than a
+// sleep and a wake-up when the listing is a small folder's: only while every running worker
+// has a processor of its own beside it, so that the spin takes none from them.
+constexpr auto waiterSpin = std::chrono::microseconds(50);
 
 // A listing with what the workers keep about it, guarded by their lock but for the result,
 // which isDone() publishes, and the steps, which the worker counts as it reads.
@@ -95,7 +99,8 @@ struct Pool
     qint64 movedAtMs = 0; // the latest step or end of any listing
     quint64 started = 0;
     // Beside the thread that waits for them: more would only take its processor.
-    const int parallel = qBound(1, UsableCpus::count() - 1, 4);
+    const int cpus = UsableCpus::count();
+    const int parallel = qBound(1, cpus - 1, 4);
     QElapsedTimer clock;
 };
 
@@ -104,6 +109,27 @@ std::shared_ptr<Pool> sharedPool()
 {
     static const std::shared_ptr<Pool> pool = std::make_shared<Pool>();
     return pool;
+}
+
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until listing is done or spin has passed; true if it is done.
+bool spinUntilDone(const Listing &listing, std::chrono::microseconds spin)
+{
+    const auto end = std::chrono::steady_clock::now() + spin;
+    for (int round = 1; !listing.isDone(); ++round) {
+        relax();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+    return true;
 }
 
 void work(const std::shared_ptr<Pool> pool)
@@ -276,6 +302,12 @@ bool wait(const ListingPtr &listing, int patienceMs)
     const JobPtr job = pool->outstanding.value(listing->path());
     if (job.get() != listing.get() || job->abandoned)
         return listing->isDone();
+    if (job->running && int(pool->running.size()) < pool->cpus) {
+        lock.unlock();
+        if (spinUntilDone(*job, waiterSpin))
+            return true;
+        lock.lock();
+    }
     pool->awaited = job.get();
     if (!job->running && pool->idle > 0)
         pool->queued.notify_all();

@@ -146,6 +146,8 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     const int repetitions = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : defaultRepetitions;
+    // The letters of the cases to run, all by default.
+    const QString chosen = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString drive = QDir::rootPath();
     using Config = Fixture::Config;
 
@@ -182,8 +184,9 @@ int main(int argc, char *argv[])
          [&](qint64) { return PanelCases::collapseAndExpandDesktop(fixture, Config::DesktopIsBroad); },
          {{}, listedChildren(fixture.broad())}, 0, 0, 0},
     };
+    const auto isChosen = [&](const Case &c) { return chosen.isEmpty() || chosen.contains(c.label.at(1)); };
     for (Case &c : cases)
-        c.expected = listWithPosix(c.listings).folders;
+        c.expected = isChosen(c) ? listWithPosix(c.listings).folders : 0;
 
     out << "fsv-bench: W = 1000 folders x (20 folders + 80 files), H = 20,000 empty folders, "
            "V = 200,000 empty folders,\n"
@@ -197,18 +200,26 @@ int main(int argc, char *argv[])
         << "all the process's threads meanwhile. QFSM's run until its rows are loaded.\n"
         << "Load average at start: " << loadAverage() << Qt::endl;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
-        for (Case &c : cases)
-            runRepetition(c, repetition);
+        for (Case &c : cases) {
+            if (isChosen(c))
+                runRepetition(c, repetition);
+        }
     }
-    for (const Case &c : qAsConst(cases))
-        print(out, c);
-    const double desktopScaling = median(cases.at(5).results.ms[Panel]) / median(cases.at(4).results.ms[Panel]);
-    out << QStringLiteral("Desktop of 200,000 folders / of 20,000: %1 (goal <= 10.50: %2)\n")
-               .arg(desktopScaling, 0, 'f', 2)
-               .arg(desktopScaling <= 10.5 ? "met" : "NOT met");
-    out << QStringLiteral("Resident memory per tree item for (a): %1 bytes (goal <= 450: %2)\n")
-               .arg(median(bytesPerItem), 0, 'f', 0)
-               .arg(median(bytesPerItem) <= 450 ? "met" : "NOT met");
+    for (const Case &c : qAsConst(cases)) {
+        if (isChosen(c))
+            print(out, c);
+    }
+    if (isChosen(cases.at(4))) {
+        const double scaling = median(cases.at(5).results.ms[Panel]) / median(cases.at(4).results.ms[Panel]);
+        out << QStringLiteral("Desktop of 200,000 folders / of 20,000: %1 (goal <= 10.50: %2)\n")
+                   .arg(scaling, 0, 'f', 2)
+                   .arg(scaling <= 10.5 ? "met" : "NOT met");
+    }
+    if (isChosen(cases.at(0))) {
+        out << QStringLiteral("Resident memory per tree item for (a): %1 bytes (goal <= 450: %2)\n")
+                   .arg(median(bytesPerItem), 0, 'f', 0)
+                   .arg(median(bytesPerItem) <= 450 ? "met" : "NOT met");
+    }
     out << QStringLiteral("Context switches per second of an idle panel polling the drives: %1\n")
                .arg(PanelCases::idleWakeUpsPerSecond(fixture), 0, 'f', 1);
     out << "Load average at end: " << loadAverage() << Qt::endl;

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: BSD-3-Clause
 # Builds the project in Release and runs the panel's benchmark, which makes its own fixtures
 # in a temporary folder and prints medians and ratios.
-#   scripts/run-bench.sh [--cores N] [REPETITIONS]
+#   scripts/run-bench.sh [--cores N] [REPETITIONS [CASES]]
 # --cores N runs it on the first N of the CPUs this script may use (taskset), as CI and small
-# machines see it. REPETITIONS defaults to 5. BUILD_DIR and JOBS override the build folder and
+# machines see it. REPETITIONS defaults to 5; CASES, the letters of the cases to run (such as
+# "adg"), to all. BUILD_DIR and JOBS override the build folder and
 # its jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
