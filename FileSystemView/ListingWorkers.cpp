@@ -219,9 +219,9 @@ void Pool::stall(Job &job)
 {
     // A share mounted a moment ago is told apart from the folder that holds its mount point.
     mountPoints.reread();
+    ++stalledOn[fileSystemOf(job)];
     job.stalled = true;
     ++stalled;
-    ++stalledOn[fileSystemOf(job)];
 }
 
 void Pool::unstall(Job &job)
