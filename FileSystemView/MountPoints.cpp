@@ -29,7 +29,6 @@ QString unescaped(const std::string &field)
     }
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
-#endif
 
 bool isBelow(const QString &path, const QString &point)
 {
@@ -37,6 +36,7 @@ bool isBelow(const QString &path, const QString &point)
         return false;
     return path.size() == point.size() || point.endsWith(QLatin1Char('/')) || path.at(point.size()) == QLatin1Char('/');
 }
+#endif
 
 } // namespace
 
