@@ -98,9 +98,10 @@ struct Pool
     int stalled = 0;
     qint64 movedAtMs = 0; // the latest step or end of any listing
     quint64 started = 0;
-    // Beside the thread that waits for them: more would only take its processor.
+    // One per processor: the thread that waits for them mostly sleeps meanwhile. More would
+    // only take processors from each other, and from the GUI thread.
     const int cpus = UsableCpus::count();
-    const int parallel = qBound(1, cpus - 1, 4);
+    const int parallel = qBound(1, cpus, 4);
     QElapsedTimer clock;
 };
 
