@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-
 using FolderListing::ListedFolder;
 using ListingWorkers::ListingPtr;
 
