@@ -36,8 +36,8 @@ constexpr int maxStalled = 64;
 // listing of a small folder.
 constexpr std::size_t wakeBatch = 8;
 // The GUI thread waits this long for a running listing by spinning, which costs less than a
-// sleep and a wake-up when the listing is a small folder's: only while every running worker
-// has a processor of its own beside it, so that the spin takes none from them.
+// sleep and a wake-up when the listing is a small folder's: only while fewer workers run than
+// there are processors, so that the spin takes none from them.
 constexpr auto waiterSpin = std::chrono::microseconds(50);
 
 // A listing with what the workers keep about it, guarded by their lock but for the result,
