@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
+#include "FolderItem_p.h"
 #include "FolderListing_p.h"
 #include "FolderTree_p.h"
 #include "ItemKinds_p.h"
@@ -52,30 +53,16 @@ QIcon kindIcon(const QString &kind)
     return icon;
 }
 
-void setAttributes(QTreeWidgetItem *item, const QString &path, const QString &text, const QIcon &icon)
-{
-    item->setText(0, text);
-    item->setToolTip(0, path);
-    item->setIcon(0, icon);
-}
-
 // The listed folders as new "folder" items, in their order.
 QList<QTreeWidgetItem *> folderItems(const QVector<ListedFolder> &folders)
 {
     QList<QTreeWidgetItem *> items;
     if (folders.isEmpty())
         return items;
-    // Copies of one blank item share its icon and attribute storage until their own text and
-    // tool tip are set, which spares most of the set-up of each new item.
-    QTreeWidgetItem blank(QTreeWidgetItem::Type);
-    setAttributes(&blank, QString(), QString(), kindIcon(ItemKind::folder));
+    const QIcon icon = kindIcon(ItemKind::folder);
     items.reserve(folders.size());
-    for (const ListedFolder &folder : folders) {
-        auto *item = new QTreeWidgetItem(blank);
-        item->setText(0, folder.name);
-        item->setToolTip(0, folder.path);
-        items.append(item);
-    }
+    for (const ListedFolder &folder : folders)
+        items.append(new FolderItem(folder.path, folder.name, icon));
     return items;
 }
 
@@ -218,6 +205,70 @@ int patience()
 // stalled one costs the others no wait.
 constexpr int listingsAhead = 64;
 
+// The listings of a walk over folders in a known order, each started listingsAhead before the
+// walk takes it.
+class ListingsAhead
+{
+public:
+    explicit ListingsAhead(const QStringList &order)
+        : order(order)
+    {
+        startAhead();
+    }
+
+    // The listing of path: the one started ahead, or a new one for a folder that the walk found
+    // on its way; null for an empty path, which QDir would take for the current directory.
+    ListingPtr take(const QString &path)
+    {
+        ++taken;
+        ListingPtr listing = started.take(path);
+        if (!listing && !path.isEmpty())
+            listing = ListingWorkers::start(path);
+        startAhead();
+        return listing;
+    }
+
+private:
+    void startAhead()
+    {
+        for (; next < order.size() && next < taken + listingsAhead; ++next) {
+            const QString &path = order.at(next);
+            if (!path.isEmpty() && !started.contains(path))
+                started.insert(path, ListingWorkers::start(path));
+        }
+    }
+
+    const QStringList order;
+    QHash<QString, ListingPtr> started;
+    int next = 0;
+    int taken = 0;
+};
+
+bool isOpenFolder(const QTreeWidgetItem *item)
+{
+    // isExpanded() asks the view, which costs more than the count.
+    return item->childCount() > 0 && item->isExpanded();
+}
+
+// The paths below item in the order that a refresh walks them: each child, then the open
+// branch below it.
+void appendOpenBranch(const QTreeWidgetItem *item, QStringList *paths)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        const QTreeWidgetItem *child = item->child(i);
+        paths->append(child->toolTip(0));
+        if (isOpenFolder(child))
+            appendOpenBranch(child, paths);
+    }
+}
+
+QStringList openBranch(const QTreeWidgetItem *item)
+{
+    QStringList paths;
+    appendOpenBranch(item, &paths);
+    return paths;
+}
+
 } // namespace
 
 namespace FolderTree {
@@ -260,13 +311,12 @@ public:
     // Waits for listing, the one of item's folder, and gives its folders; false, with item
     // noted for when it comes, when it does not come in time. Null lists nothing.
     bool take(QTreeWidgetItem *item, const ListingPtr &listing, QVector<ListedFolder> *folders);
-    // Lists the subfolders of each child afresh, one level ahead, and goes on in the same way
-    // below every child that is expanded, so that each visible folder shows the right arrow.
-    void refreshBelowChildren(QTreeWidgetItem *item);
-    // Lists each item's own folder afresh, side by side, and calls listed for each item whose
-    // listing came in time, once it shows it.
-    void listEach(const QVector<QTreeWidgetItem *> &items,
-                  const std::function<void(QTreeWidgetItem *)> &listed = {});
+    // Lists item's own folder afresh when listItself, then the subfolders of each child, one
+    // level ahead, and goes on in the same way below every child that is expanded, so that each
+    // visible folder shows the right arrow. The listings of the open branch start first.
+    void refreshBranch(QTreeWidgetItem *item, bool listItself);
+    // Lists each item's own folder afresh, side by side.
+    void listEach(const QVector<QTreeWidgetItem *> &items);
     void setListedHook(const ListedHook &hook) { listedHook = hook; }
     // Lists item's own folder with its links apart: its plain folders show at once, and each
     // link that leads to a folder shows once its own listing comes.
@@ -294,6 +344,10 @@ private:
     explicit TreeListings(QTreeWidget *treeWidget);
     bool waitFor(const ListingPtr &listing);
     QVector<ListedFolder> withLinks(QTreeWidgetItem *item, const ListingPtr &listing);
+    void walkBelowChildren(QTreeWidgetItem *item, ListingsAhead &ahead);
+    // Calls listed for each item whose listing came in time, once it shows it.
+    void listEach(const QVector<QTreeWidgetItem *> &items, ListingsAhead &ahead,
+                  const std::function<void(QTreeWidgetItem *)> &listed);
     void applyLateListings();
     void applyLateLinks();
     void appendWaiting(QTreeWidgetItem *item, const QHash<QString, Late> &arrived,
@@ -337,7 +391,7 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
             listedHook(item, false);
         return true;
     }
-    const auto waiting = late.find(listing->path);
+    const auto waiting = late.find(listing->path());
     if (waitFor(listing)) {
         *folders = withLinks(item, listing);
         if (waiting != late.end())
@@ -346,7 +400,7 @@ bool TreeListings::take(QTreeWidgetItem *item, const ListingPtr &listing, QVecto
             listedHook(item, listing->isFolder());
         return true;
     }
-    Late &entry = waiting != late.end() ? *waiting : late[listing->path];
+    Late &entry = waiting != late.end() ? *waiting : late[listing->path()];
     entry.listing = listing;
     if (!entry.items.contains(item))
         entry.items.append(item);
@@ -398,33 +452,48 @@ void TreeListings::listWithLinksApart(QTreeWidgetItem *item)
         showListing(item, folders);
 }
 
-void TreeListings::refreshBelowChildren(QTreeWidgetItem *item)
+void TreeListings::refreshBranch(QTreeWidgetItem *item, bool listItself)
+{
+    const ListingPtr own = listItself ? startFor(item) : ListingPtr();
+    ListingsAhead ahead(openBranch(item));
+    if (listItself) {
+        QVector<ListedFolder> folders;
+        // Its children stand in a folder that does not answer: they wait for it.
+        if (!take(item, own, &folders))
+            return;
+        showListing(item, folders);
+    }
+    walkBelowChildren(item, ahead);
+}
+
+void TreeListings::walkBelowChildren(QTreeWidgetItem *item, ListingsAhead &ahead)
 {
     QVector<QTreeWidgetItem *> children;
     children.reserve(item->childCount());
     for (int i = 0; i < item->childCount(); ++i)
         children.append(item->child(i));
-    listEach(children, [this](QTreeWidgetItem *child) {
-        // isExpanded() asks the view, which costs more than the count.
-        if (child->childCount() > 0 && child->isExpanded())
-            refreshBelowChildren(child);
+    listEach(children, ahead, [this, &ahead](QTreeWidgetItem *child) {
+        if (isOpenFolder(child))
+            walkBelowChildren(child, ahead);
     });
 }
 
-void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items,
+void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items)
+{
+    QStringList paths;
+    paths.reserve(items.size());
+    for (const QTreeWidgetItem *item : items)
+        paths.append(item->toolTip(0));
+    ListingsAhead ahead(paths);
+    listEach(items, ahead, {});
+}
+
+void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items, ListingsAhead &ahead,
                             const std::function<void(QTreeWidgetItem *)> &listed)
 {
-    const int count = items.size();
-    std::deque<ListingPtr> ahead;
-    int started = 0;
-    for (int i = 0; i < count; ++i) {
-        for (; started < count && started < i + listingsAhead; ++started)
-            ahead.push_back(startFor(items.at(started)));
-        const ListingPtr listing = ahead.front();
-        ahead.pop_front();
-        QTreeWidgetItem *item = items.at(i);
+    for (QTreeWidgetItem *item : items) {
         QVector<ListedFolder> folders;
-        if (!take(item, listing, &folders))
+        if (!take(item, ahead.take(item->toolTip(0)), &folders))
             continue;
         showListing(item, folders);
         if (listed)
@@ -467,8 +536,8 @@ void TreeListings::applyLateListings()
     appendWaiting(tree->invisibleRootItem(), arrived, &waiting);
     for (QTreeWidgetItem *item : qAsConst(waiting)) {
         show(item, arrived.value(item->toolTip(0)).listing);
-        if (item->childCount() > 0 && item->isExpanded())
-            refreshBelowChildren(item);
+        if (isOpenFolder(item))
+            refreshBranch(item, false);
     }
 }
 
@@ -532,15 +601,7 @@ void refreshExpanded(QTreeWidgetItem *item, bool isSection)
 {
     if (!item->isExpanded())
         return;
-    TreeListings *listings = TreeListings::of(item->treeWidget());
-    if (!isSection) {
-        QVector<ListedFolder> folders;
-        // Its children stand in a folder that does not answer: they wait for it.
-        if (!listings->take(item, TreeListings::startFor(item), &folders))
-            return;
-        showListing(item, folders);
-    }
-    listings->refreshBelowChildren(item);
+    TreeListings::of(item->treeWidget())->refreshBranch(item, !isSection);
 }
 
 void refreshPressed(QTreeWidgetItem *item, bool isSection)
@@ -575,8 +636,7 @@ using FolderTree::TreeListings;
 QTreeWidgetItem *FileSystemView::NewTreeWidgetItem(const QString &path, const QString &text,
                                                    const QString &kind, QTreeWidgetItem *parent)
 {
-    auto *item = new QTreeWidgetItem(QTreeWidgetItem::Type);
-    setAttributes(item, path, text, kindIcon(kind));
+    auto *item = new FolderItem(path, text, kindIcon(kind));
     if (parent)
         parent->addChild(item);
     else
@@ -617,7 +677,7 @@ void FileSystemView::InitDesktopItem()
     desktopItem->setExpanded(true);
     // The tree's itemExpanded is not connected yet, and the desktop was listed just now: only
     // the level below its folders is still to be listed.
-    TreeListings::of(ui->treeWidget)->refreshBelowChildren(desktopItem);
+    TreeListings::of(ui->treeWidget)->refreshBranch(desktopItem, false);
 }
 
 #include "FolderTree.moc"

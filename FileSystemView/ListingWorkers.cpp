@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "ListingWorkers_p.h"
 #include "ListingProgress_p.h"
+#include "MountPoints_p.h"
+#include "UsableCpus_p.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QThread>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #include <immintrin.h>
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,27 +26,69 @@ namespace {
 
 // A worker that finds nothing to list for this long ends.
 constexpr auto idleLifetime = std::chrono::seconds(10);
-// A listing that has not stepped for this long holds its worker: the listings queued behind
-// it get a spare worker, so that no folder waits for a stalled one.
-constexpr qint64 spareAfterMs = 20;
-// A listing asked for right after another one, as each favorite is, is handed over within
-// microseconds while both sides spin this long before they sleep.
-constexpr auto workerSpin = std::chrono::microseconds(200);
-constexpr auto waiterSpin = std::chrono::microseconds(100);
-// Every stalled listing keeps its thread until its file system answers. Past this many
-// threads the queue waits for one of them instead of starting another.
-constexpr int maxThreads = 64;
+// A listing that has not stepped for this long is stalled: it holds its worker, and the
+// listings queued behind it get another one, so that no folder waits for a stalled one.
+constexpr qint64 stalledAfterMs = 20;
+// Every stalled listing keeps its thread until its file system answers. One file system holds
+// no more than this many threads (its further listings wait in the queue, the others pass
+// them), and all of them together no more than maxStalled: past that, the queue waits for one of
+// them. Either way some workers are kept for folders that answer.
+constexpr int stalledPerFileSystem = 8;
+constexpr int maxStalled = 64;
+// An idle worker is woken once this many listings wait, or once the GUI thread waits for one
+// of them: a worker woken for each listing would spend more on its wake-ups than on the
+// listing of a small folder.
+constexpr std::size_t wakeBatch = 8;
+// The GUI thread waits this long for a running listing by spinning, which costs less than a
+// sleep and a wake-up when the listing is a small folder's: only while fewer workers run than
+// there are processors, so that the spin takes none from them.
+constexpr auto waiterSpin = std::chrono::microseconds(50);
+
+// A listing with what the workers keep about it, guarded by their lock but for the result,
+// which isDone() publishes, and the steps, which the worker counts as it reads.
+struct Job : Listing
+{
+    Job(const QString &path, bool keepLinksApart) : Listing(path, keepLinksApart) {}
+
+    void setResult(QVector<FolderListing::ListedFolder> folders, QVector<FolderListing::ListedFolder> links,
+                   bool isFolder)
+    {
+        found = std::move(folders);
+        foundLinks = std::move(links);
+        isDir = isFolder;
+        done.store(true, std::memory_order_release);
+    }
+
+    std::atomic<quint64> steps{0};
+    bool running = false;
+    bool stalled = false;
+    bool abandoned = false; // waited for in vain: nobody waits for it again
+    quint64 stepsSeen = 0;
+    qint64 queuedAtMs = 0;
+    qint64 steppedAtMs = 0;
+    // Told once a listing stalls, which is when it matters, from the latest mount table.
+    QString fileSystem;
+    int mountTable = 0;
+};
+
+using JobPtr = std::shared_ptr<Job>;
 
 struct Pool
 {
     Pool() { clock.start(); }
 
     qint64 nowMs() const { return clock.elapsed(); }
+    const QString &fileSystemOf(Job &job);
+    bool mayRun(Job &job);
+    int runnableCount();
+    JobPtr takeRunnable();
     void watch(qint64 now);
-    void spawn();
-    void finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders,
+    void stall(Job &job);
+    void unstall(Job &job);
+    bool spawn();
+    void finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folders,
                 QVector<FolderListing::ListedFolder> links, bool isFolder);
-    QHash<QString, ListingPtr> &outstandingOf(bool linksApart)
+    QHash<QString, JobPtr> &outstandingOf(bool linksApart)
     {
         return linksApart ? outstandingLinksApart : outstanding;
     }
@@ -52,20 +96,24 @@ struct Pool
     std::mutex mutex;
     std::condition_variable queued;
     std::condition_variable finished;
-    std::deque<ListingPtr> queue;
-    QHash<QString, ListingPtr> outstanding;
-    QHash<QString, ListingPtr> outstandingLinksApart;
-    std::vector<ListingPtr> running;
+    std::deque<JobPtr> queue;
+    QHash<QString, JobPtr> outstanding;
+    QHash<QString, JobPtr> outstandingLinksApart;
+    std::vector<JobPtr> running;
+    QHash<QString, int> stalledOn; // stalled listings per file system
+    MountPoints mountPoints;
     QVector<QObject *> receivers;
     QVector<QObject *> notified;
-    const Listing *awaited = nullptr;
-    std::atomic<int> queuedCount{0};
+    const Job *awaited = nullptr;
     int threads = 0;
     int idle = 0;
-    int spinning = 0;
+    int stalled = 0;
     qint64 movedAtMs = 0; // the latest step or end of any listing
     quint64 started = 0;
-    const int parallel = qBound(1, QThread::idealThreadCount() - 1, 4);
+    // One per processor: the thread that waits for them mostly sleeps meanwhile. More would
+    // only take processors from each other, and from the GUI thread.
+    const int cpus = UsableCpus::count();
+    const int parallel = qBound(1, cpus, 4);
     QElapsedTimer clock;
 };
 
@@ -85,12 +133,11 @@ void relax()
 #endif
 }
 
-// Spins until pred() holds or spin has passed; true if it holds.
-template<typename Pred>
-bool spinFor(std::chrono::microseconds spin, Pred pred)
+// Spins until listing is done or spin has passed; true if it is done.
+bool spinUntilDone(const Listing &listing, std::chrono::microseconds spin)
 {
     const auto end = std::chrono::steady_clock::now() + spin;
-    for (int round = 1; !pred(); ++round) {
+    for (int round = 1; !listing.isDone(); ++round) {
         relax();
         if (round % 64 == 0 && std::chrono::steady_clock::now() >= end)
             return false;
@@ -102,86 +149,138 @@ void work(const std::shared_ptr<Pool> pool)
 {
     std::unique_lock<std::mutex> lock(pool->mutex);
     for (;;) {
-        // One spinner is enough to take the next listing; the others sleep.
-        if (pool->queue.empty() && pool->spinning == 0) {
-            ++pool->spinning;
-            lock.unlock();
-            spinFor(workerSpin, [&] { return pool->queuedCount.load(std::memory_order_relaxed) > 0; });
-            lock.lock();
-            --pool->spinning;
-        }
-        if (pool->queue.empty()) {
+        const JobPtr job = pool->takeRunnable();
+        if (!job) {
             ++pool->idle;
-            const bool woken = pool->queued.wait_for(lock, idleLifetime, [&] { return !pool->queue.empty(); });
+            const bool woken = pool->queued.wait_for(lock, idleLifetime, [&] { return pool->runnableCount() > 0; });
             --pool->idle;
             if (!woken) {
                 --pool->threads;
                 return;
             }
+            continue;
         }
-        const ListingPtr listing = pool->queue.front();
-        pool->queue.pop_front();
-        pool->queuedCount.store(int(pool->queue.size()), std::memory_order_relaxed);
-        listing->running = true;
-        listing->steppedAtMs = pool->nowMs();
-        pool->running.push_back(listing);
+        job->running = true;
+        job->steppedAtMs = pool->nowMs();
+        pool->running.push_back(job);
         lock.unlock();
 
-        ListingProgress::steps = &listing->steps;
+        ListingProgress::steps = &job->steps;
         bool isFolder = false;
         QVector<FolderListing::ListedFolder> links;
         QVector<FolderListing::ListedFolder> folders =
-            FolderListing::subfolders(listing->path, &isFolder, listing->linksApart ? &links : nullptr);
+            FolderListing::subfolders(job->path(), &isFolder, job->hasLinksApart() ? &links : nullptr);
         ListingProgress::steps = nullptr;
 
         lock.lock();
-        pool->finish(listing, std::move(folders), std::move(links), isFolder);
+        pool->finish(job, std::move(folders), std::move(links), isFolder);
     }
 }
 
-// Notes when each running listing last stepped, and starts spare workers while the queue
-// waits and too few workers move.
+const QString &Pool::fileSystemOf(Job &job)
+{
+    // A stalled listing stays counted where it was counted.
+    if (!job.stalled && job.mountTable != mountPoints.generation()) {
+        job.fileSystem = mountPoints.of(job.path());
+        job.mountTable = mountPoints.generation();
+    }
+    return job.fileSystem;
+}
+
+// A listing waits while its file system holds as many stalled listings as it may.
+bool Pool::mayRun(Job &job)
+{
+    return stalled == 0 || stalledOn.value(fileSystemOf(job)) < stalledPerFileSystem;
+}
+
+int Pool::runnableCount()
+{
+    if (stalled == 0)
+        return int(queue.size());
+    return int(std::count_if(queue.begin(), queue.end(), [this](const JobPtr &job) { return mayRun(*job); }));
+}
+
+JobPtr Pool::takeRunnable()
+{
+    const auto found = std::find_if(queue.begin(), queue.end(), [this](const JobPtr &job) { return mayRun(*job); });
+    if (found == queue.end())
+        return JobPtr();
+    const JobPtr job = *found;
+    queue.erase(found);
+    return job;
+}
+
+// Notes when each running listing last stepped and which ones stalled, and starts workers
+// while listings that may run wait and too few workers move.
 void Pool::watch(qint64 now)
 {
-    int stalled = 0;
-    for (const ListingPtr &listing : running) {
-        const quint64 steps = listing->steps.load(std::memory_order_relaxed);
-        if (steps != listing->stepsSeen) {
-            listing->stepsSeen = steps;
-            listing->steppedAtMs = now;
+    for (const JobPtr &job : running) {
+        const quint64 steps = job->steps.load(std::memory_order_relaxed);
+        if (steps != job->stepsSeen) {
+            job->stepsSeen = steps;
+            job->steppedAtMs = now;
+            unstall(*job);
         }
-        movedAtMs = std::max(movedAtMs, listing->steppedAtMs);
-        if (now - listing->steppedAtMs >= spareAfterMs)
-            ++stalled;
+        movedAtMs = std::max(movedAtMs, job->steppedAtMs);
+        if (!job->stalled && now - job->steppedAtMs >= stalledAfterMs)
+            stall(*job);
     }
-    int waiting = int(queue.size()) - idle - spinning;
-    while (waiting-- > 0 && threads < maxThreads && threads - stalled < parallel)
-        spawn();
+    int waiting = runnableCount() - idle;
+    while (waiting-- > 0 && threads - stalled < parallel && threads < maxStalled + parallel && spawn()) {
+    }
 }
 
-void Pool::spawn()
+void Pool::stall(Job &job)
+{
+    // A share mounted a moment ago is told apart from the folder that holds its mount point.
+    mountPoints.reread();
+    ++stalledOn[fileSystemOf(job)];
+    job.stalled = true;
+    ++stalled;
+}
+
+void Pool::unstall(Job &job)
+{
+    if (!job.stalled)
+        return;
+    job.stalled = false;
+    --stalled;
+    const auto count = stalledOn.find(job.fileSystem);
+    if (--*count == 0)
+        stalledOn.erase(count);
+    // The listings of its file system that waited behind it may run now.
+    queued.notify_all();
+}
+
+// False when no thread could be started (a process or container limit): the listings wait
+// for the next chance, and those waited for run out their patience as stalled ones do.
+bool Pool::spawn()
 {
     ++threads;
-    std::thread(work, sharedPool()).detach();
+    try {
+        std::thread(work, sharedPool()).detach();
+    } catch (const std::system_error &) {
+        --threads;
+        return false;
+    }
+    return true;
 }
 
-void Pool::finish(const ListingPtr &listing, QVector<FolderListing::ListedFolder> folders,
+void Pool::finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folders,
                   QVector<FolderListing::ListedFolder> links, bool isFolder)
 {
-    listing->found = std::move(folders);
-    listing->foundLinks = std::move(links);
-    listing->folder = isFolder;
-    listing->done.store(true, std::memory_order_release);
-    listing->running = false;
-    running.erase(std::find(running.begin(), running.end(), listing));
-    QHash<QString, ListingPtr> &listings = outstandingOf(listing->linksApart);
-    const auto entry = listings.constFind(listing->path);
-    if (entry != listings.cend() && *entry == listing)
-        listings.erase(entry);
+    job->setResult(std::move(folders), std::move(links), isFolder);
+    job->running = false;
+    unstall(*job);
+    running.erase(std::find(running.begin(), running.end(), job));
+    QHash<QString, JobPtr> &jobs = outstandingOf(job->hasLinksApart());
+    const auto entry = jobs.constFind(job->path());
+    if (entry != jobs.cend() && *entry == job)
+        jobs.erase(entry);
     movedAtMs = nowMs();
-    if (awaited == listing.get())
+    if (awaited == job.get())
         finished.notify_one();
-    if (!listing->abandoned)
+    if (!job->abandoned)
         return;
     for (QObject *receiver : qAsConst(receivers)) {
         if (notified.contains(receiver))
@@ -197,46 +296,56 @@ ListingPtr start(const QString &folder, bool linksApart)
 {
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
-    QHash<QString, ListingPtr> &outstanding = pool->outstandingOf(linksApart);
-    if (const ListingPtr listing = outstanding.value(folder))
+    QHash<QString, JobPtr> &outstanding = pool->outstandingOf(linksApart);
+    if (const JobPtr listing = outstanding.value(folder))
         return listing;
     ++pool->started;
-    auto listing = std::make_shared<Listing>(folder, linksApart);
-    listing->queuedAtMs = pool->nowMs();
-    outstanding.insert(folder, listing);
-    pool->queue.push_back(listing);
-    pool->queuedCount.store(int(pool->queue.size()), std::memory_order_relaxed);
-    // A spinning worker takes the listing without being woken.
-    if (pool->idle > 0 && int(pool->queue.size()) > pool->spinning)
+    auto job = std::make_shared<Job>(folder, linksApart);
+    job->queuedAtMs = pool->nowMs();
+    outstanding.insert(folder, job);
+    pool->queue.push_back(job);
+    if (pool->idle > 0 && pool->queue.size() >= wakeBatch)
         pool->queued.notify_one();
-    pool->watch(listing->queuedAtMs);
-    return listing;
+    pool->watch(job->queuedAtMs);
+    return job;
 }
 
 bool wait(const ListingPtr &listing, int patienceMs)
 {
-    if (spinFor(waiterSpin, [&] { return listing->isDone(); }))
+    if (listing->isDone())
         return true;
     const std::shared_ptr<Pool> pool = sharedPool();
     std::unique_lock<std::mutex> lock(pool->mutex);
-    if (listing->abandoned)
+    // Outstanding until it is done: the one listing of its path.
+    const JobPtr job = pool->outstandingOf(listing->hasLinksApart()).value(listing->path());
+    if (job.get() != listing.get() || job->abandoned)
         return listing->isDone();
-    pool->awaited = listing.get();
-    while (!listing->isDone()) {
+    if (job->running && int(pool->running.size()) < pool->cpus) {
+        lock.unlock();
+        if (spinUntilDone(*job, waiterSpin))
+            return true;
+        lock.lock();
+    }
+    pool->awaited = job.get();
+    if (!job->running && pool->idle > 0)
+        pool->queued.notify_all();
+    while (!job->isDone()) {
         const qint64 now = pool->nowMs();
         pool->watch(now);
-        // A queued listing waits for the others, as long as they move.
-        const qint64 movedAt = listing->running ? listing->steppedAtMs
-                                                : std::max(listing->queuedAtMs, pool->movedAtMs);
+        // A queued listing waits for the others, as long as they move; one held back behind
+        // the stalled listings of its file system only for its patience.
+        qint64 movedAt = job->steppedAtMs;
+        if (!job->running)
+            movedAt = pool->mayRun(*job) ? std::max(job->queuedAtMs, pool->movedAtMs) : job->queuedAtMs;
         const qint64 left = movedAt + patienceMs - now;
         if (left <= 0) {
-            listing->abandoned = true;
+            job->abandoned = true;
             break;
         }
-        pool->finished.wait_for(lock, std::chrono::milliseconds(std::min(left, spareAfterMs)));
+        pool->finished.wait_for(lock, std::chrono::milliseconds(std::min(left, stalledAfterMs)));
     }
     pool->awaited = nullptr;
-    return listing->isDone();
+    return job->isDone();
 }
 
 quint64 startedCount()
@@ -244,6 +353,13 @@ quint64 startedCount()
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
     return pool->started;
+}
+
+int threadCount()
+{
+    const std::shared_ptr<Pool> pool = sharedPool();
+    const std::lock_guard<std::mutex> lock(pool->mutex);
+    return pool->threads;
 }
 
 QEvent::Type lateListingEvent()

@@ -26,41 +26,41 @@ QT_END_NAMESPACE
 */
 namespace ListingWorkers {
 
-// One folder's subfolders, read by a worker.
-struct Listing
+// One folder's subfolders, read by a worker: its result, public once done. What the workers
+// keep about it under their lock is theirs alone.
+class Listing
 {
-    Listing(const QString &folder, bool keepLinksApart) : path(folder), linksApart(keepLinksApart) {}
-
+public:
+    const QString &path() const { return folder; }
     bool isDone() const { return done.load(std::memory_order_acquire); }
     // Complete once isDone().
     const QVector<FolderListing::ListedFolder> &folders() const { return found; }
     // The symbolic links, unfollowed, of a listing started with its links apart; complete once isDone().
     const QVector<FolderListing::ListedFolder> &links() const { return foundLinks; }
     // Whether the path is a folder at all; complete once isDone().
-    bool isFolder() const { return folder; }
+    bool isFolder() const { return isDir; }
+    bool hasLinksApart() const { return linksApart; }
 
-    const QString path;
+protected:
+    Listing(const QString &path, bool keepLinksApart) : folder(path), linksApart(keepLinksApart) {}
+    ~Listing() = default;
+    Listing(const Listing &) = delete;
+    Listing &operator=(const Listing &) = delete;
+
+    const QString folder;
     const bool linksApart;
     QVector<FolderListing::ListedFolder> found;
     QVector<FolderListing::ListedFolder> foundLinks;
-    bool folder = false;
+    bool isDir = false;
     std::atomic<bool> done{false};
-    // Counted by the worker as it reads (ListingProgress).
-    std::atomic<quint64> steps{0};
-
-    // Guarded by the workers' lock.
-    bool running = false;
-    bool abandoned = false; // waited for in vain: nobody waits for it again
-    quint64 stepsSeen = 0;
-    qint64 queuedAtMs = 0;
-    qint64 steppedAtMs = 0;
 };
 
-using ListingPtr = std::shared_ptr<Listing>;
+using ListingPtr = std::shared_ptr<const Listing>;
 
 // Starts reading folder's subfolders on a worker; the listing of folder that is still
 // outstanding, when there is one, instead of a second one. With linksApart, its symbolic
-// links are not followed but given apart (FolderListing::subfolders()).
+// links are not followed but given apart (FolderListing::subfolders()). Where no thread can be
+// started, the listing waits for one, and a wait for it runs out as for a stalled one.
 ListingPtr start(const QString &folder, bool linksApart = false);
 
 // Waits until listing is done, for as long as it goes on stepping, but no longer than
@@ -68,8 +68,9 @@ ListingPtr start(const QString &folder, bool linksApart = false);
 // is not waited for again while it is outstanding.
 bool wait(const ListingPtr &listing, int patienceMs);
 
-// The number of listings started so far.
+// The number of listings started so far, and of the workers' threads now.
 quint64 startedCount();
+int threadCount();
 
 // The event that each registered receiver gets once a listing that was waited for in vain
 // is done; receivers call acknowledge() before they look, so that one event covers

@@ -71,8 +71,7 @@ QVector<QPair<QString, QString>> qdirFolders(const QString &folder)
 
 Run listWithPosix(const Listings &listings)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const RunTimer timer;
     Run run;
     for (const QString &folder : listings.expanded) {
         const std::string path = QFile::encodeName(folder).toStdString();
@@ -83,14 +82,13 @@ Run listWithPosix(const Listings &listings)
     }
     for (const QString &folder : listings.folders)
         run.folders += qint64(posixFolders(QFile::encodeName(folder).toStdString()).size());
-    run.ms = elapsedMs(timer);
+    timer.finish(&run);
     return run;
 }
 
 Run listWithQDir(const Listings &listings)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const RunTimer timer;
     Run run;
     for (const QString &folder : listings.expanded) {
         const auto children = qdirFolders(folder);
@@ -100,14 +98,13 @@ Run listWithQDir(const Listings &listings)
     }
     for (const QString &folder : listings.folders)
         run.folders += qdirFolders(folder).size();
-    run.ms = elapsedMs(timer);
+    timer.finish(&run);
     return run;
 }
 
 Run listWithModel(const Listings &listings)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const RunTimer timer;
     Run run;
     {
         QFileSystemModel model;
@@ -143,7 +140,7 @@ Run listWithModel(const Listings &listings)
         loop.exec();
         // Lets the model's delayed sort run, so that the rows stand as a view shows them.
         QCoreApplication::processEvents();
-        run.ms = elapsedMs(timer);
+        timer.finish(&run);
 
         if (!pending.isEmpty())
             qWarning("QFileSystemModel: %d folders not loaded in time", int(pending.size()));

@@ -18,6 +18,10 @@ constexpr int wideFolders = 1000;
 constexpr int wideSubfolders = 20;
 constexpr int wideFiles = 80;
 constexpr int hugeFolders = 20000;
+constexpr int vastFolders = 200000;
+constexpr int deepFanOut = 20;
+constexpr int broadFolders = 2000;
+constexpr int broadSubfolders = 5;
 constexpr int favoriteCount = 200;
 constexpr int favoriteSubfolders = 20;
 
@@ -68,14 +72,22 @@ Fixture::Fixture()
 
     const QByteArray wideRoot = QFile::encodeName(wide());
     const QByteArray hugeRoot = QFile::encodeName(huge());
-    valid = makeFolder(wideRoot) && makeFolder(hugeRoot)
+    const QByteArray vastRoot = QFile::encodeName(vast());
+    const QByteArray broadRoot = QFile::encodeName(broad());
+    valid = makeFolder(wideRoot) && makeFolder(hugeRoot) && makeFolder(vastRoot) && makeFolder(broadRoot)
         && root.mkpath(QStringLiteral("E")) && root.mkpath(QStringLiteral("Favorites"));
     for (int i = 0; valid && i < wideFolders; ++i)
         valid = makeFolderWith(wideRoot + '/' + entryName("folder", i), wideSubfolders, wideFiles);
     for (int i = 0; valid && i < hugeFolders; ++i)
         valid = makeFolder(hugeRoot + '/' + entryName("empty", i));
-    valid = valid && makeFavorites() && makeConfig(DesktopIsWide, wide())
-        && makeConfig(StoredFavorites, emptyDesktop()) && makeConfig(NoFavorites, emptyDesktop());
+    for (int i = 0; valid && i < vastFolders; ++i)
+        valid = makeFolder(vastRoot + '/' + entryName("empty", i));
+    for (int i = 0; valid && i < broadFolders; ++i)
+        valid = makeFolderWith(broadRoot + '/' + entryName("folder", i), broadSubfolders, 0);
+    valid = valid && makeDeep() && makeFavorites() && makeConfig(DesktopIsWide, wide())
+        && makeConfig(StoredFavorites, emptyDesktop()) && makeConfig(NoFavorites, emptyDesktop())
+        && makeConfig(DesktopIsHuge, huge()) && makeConfig(DesktopIsVast, vast())
+        && makeConfig(DesktopIsDeep, deep()) && makeConfig(DesktopIsBroad, broad());
 }
 
 void Fixture::use(Config config) const
@@ -87,6 +99,12 @@ void Fixture::forgetFavorites() const
 {
     use(NoFavorites);
     QFile::remove(GlobalClass::GetConfigurePath(QStringLiteral("Favorites")));
+}
+
+QString Fixture::favoritesFile(Config config) const
+{
+    use(config);
+    return GlobalClass::GetConfigurePath(QStringLiteral("Favorites"));
 }
 
 QString Fixture::configHome(Config config) const
@@ -110,6 +128,24 @@ bool Fixture::makeConfig(Config config, const QString &desktop)
         store.setValue(QStringLiteral("Favorites%1").arg(i + 1), favoriteFolders.at(i));
     store.sync();
     return store.status() == QSettings::NoError;
+}
+
+// Three levels of deepFanOut folders below T.
+bool Fixture::makeDeep()
+{
+    const QByteArray top = QFile::encodeName(deep());
+    if (!makeFolder(top))
+        return false;
+    for (int i = 0; i < deepFanOut; ++i) {
+        const QByteArray level1 = top + '/' + entryName("level", i);
+        if (!makeFolder(level1))
+            return false;
+        for (int j = 0; j < deepFanOut; ++j) {
+            if (!makeFolderWith(level1 + '/' + entryName("level", j), deepFanOut, 0))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool Fixture::makeFavorites()

@@ -17,6 +17,10 @@ public:
         DesktopIsWide,   // the Desktop is W, no favorites
         StoredFavorites, // an empty Desktop, the favorites file lists the 200 favorites
         NoFavorites,     // an empty Desktop, no favorites file
+        DesktopIsHuge,   // the Desktop is H
+        DesktopIsVast,   // the Desktop is V
+        DesktopIsDeep,   // the Desktop is T
+        DesktopIsBroad,  // the Desktop is B
     };
 
     Fixture();
@@ -24,7 +28,12 @@ public:
     bool isValid() const { return valid; }
     QString wide() const { return path(QStringLiteral("W")); }
     QString huge() const { return path(QStringLiteral("H")); }
+    QString vast() const { return path(QStringLiteral("V")); }
+    QString deep() const { return path(QStringLiteral("T")); }
+    QString broad() const { return path(QStringLiteral("B")); }
     QString emptyDesktop() const { return path(QStringLiteral("E")); }
+    // The favorites file of a config, which a case may wait on.
+    QString favoritesFile(Config config) const;
     QStringList favorites() const { return favoriteFolders; }
 
     void use(Config config) const;
@@ -36,6 +45,7 @@ private:
     QString configHome(Config config) const;
     bool makeConfig(Config config, const QString &desktop);
     bool makeFavorites();
+    bool makeDeep();
 
     QTemporaryDir dir;
     SandboxedHome sandbox;

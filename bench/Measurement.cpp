@@ -3,8 +3,26 @@
 
 #include "ResidentSize.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+#include <ctime>
 #include <malloc.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+RunTimer::RunTimer()
+    : cpuAtStart(processCpuMs())
+{
+    wall.start();
+}
+
+void RunTimer::finish(Run *run) const
+{
+    run->ms = elapsedMs(wall);
+    run->cpuMs = processCpuMs() - cpuAtStart;
+}
 
 double median(QVector<double> values)
 {
@@ -24,4 +42,58 @@ qint64 settledResidentBytes()
 double elapsedMs(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec time = {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+namespace {
+
+QStringList threadIds()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+bool othersAsleep()
+{
+    const QString self = QString::number(::syscall(SYS_gettid));
+    const QStringList threads = threadIds();
+    for (const QString &thread : threads) {
+        if (thread == self)
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The state follows the command name, which is in parentheses and may hold anything.
+        const QByteArray line = stat.readAll();
+        const int end = line.lastIndexOf(')');
+        if (end < 0 || line.size() < end + 3)
+            continue;
+        if (line.at(end + 2) != 'S')
+            return false;
+    }
+    return true;
+}
+
+qint64 contextSwitches()
+{
+    qint64 switches = 0;
+    const QStringList threads = threadIds();
+    for (const QString &thread : threads) {
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.contains("ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return switches;
 }

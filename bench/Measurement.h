@@ -7,17 +7,37 @@
 
 #include <QElapsedTimer>
 
-// One run of one variant of a case: how long it took and how many folders it found,
-// so that the variants can be seen to do the same work.
+// One run of one variant of a case: how long it took, the processor time of all the process's
+// threads meanwhile, and how many folders it found, so that the variants can be seen to do the
+// same work.
 struct Run
 {
     double ms = 0;
+    double cpuMs = 0;
     qint64 folders = 0;
+};
+
+// Times a run from its construction: finish() stores the wall and processor times so far.
+class RunTimer
+{
+public:
+    RunTimer();
+    void finish(Run *run) const;
+
+private:
+    QElapsedTimer wall;
+    double cpuAtStart;
 };
 
 double median(QVector<double> values);
 // The resident set of the process after returning freed heap memory to the system.
 qint64 settledResidentBytes();
 double elapsedMs(const QElapsedTimer &timer);
+// The processor time of every thread of the process so far.
+double processCpuMs();
+// Whether every thread of the process but the calling one sleeps: no worker is listing.
+bool othersAsleep();
+// The context switches of every thread of the process so far: each one a wake-up or a preemption.
+qint64 contextSwitches();
 
 #endif // MEASUREMENT_H

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <sched.h>
+
 namespace {
 
 constexpr int defaultRepetitions = 5;
@@ -25,6 +27,7 @@ const char *const variantNames[VariantCount] = {"panel", "limit", "QDir", "QFSM"
 struct Results
 {
     QVector<double> ms[VariantCount];
+    QVector<double> cpuMs[VariantCount];
     qint64 folders[VariantCount] = {};
     QVector<double> ratios[VariantCount]; // panel / variant
 };
@@ -32,13 +35,21 @@ struct Results
 struct Case
 {
     QString label;
-    std::function<Run()> panel;
+    std::function<Run(qint64 expected)> panel;
     Listings listings;
     int modelRepetitions; // QFSM runs in the first this many repetitions only
     double limitGoal;  // panel / limit at most this; 0 for none
     double modelGoal;  // panel / QFSM at most this; 0 for none
     Results results = {};
+    qint64 expected = 0; // the folders the limit finds
 };
+
+int usableCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
 
 QString loadAverage()
 {
@@ -58,7 +69,7 @@ QStringList listedChildren(const QString &folder)
 Run runVariant(const Case &c, int variant)
 {
     switch (variant) {
-    case Panel: return c.panel();
+    case Panel: return c.panel(c.expected);
     case Limit: return listWithPosix(c.listings);
     case QDirListing: return listWithQDir(c.listings);
     default: return listWithModel(c.listings);
@@ -74,6 +85,7 @@ void runRepetition(Case &c, int repetition)
         const int variant = (i + repetition) % variants;
         runs[variant] = runVariant(c, variant);
         c.results.ms[variant].append(runs[variant].ms);
+        c.results.cpuMs[variant].append(runs[variant].cpuMs);
         c.results.folders[variant] = runs[variant].folders;
     }
     for (int variant = Limit; variant < variants; ++variant)
@@ -92,9 +104,10 @@ void print(QTextStream &out, const Case &c)
     const int variants = c.modelRepetitions > 0 ? VariantCount : Model;
     out << c.label << '\n';
     for (int variant = Panel; variant < variants; ++variant) {
-        out << QStringLiteral("    %1 %2 ms   folders found %3\n")
+        out << QStringLiteral("    %1 %2 ms   cpu %3 ms   folders found %4\n")
                    .arg(QString::fromLatin1(variantNames[variant]), -6)
                    .arg(median(c.results.ms[variant]), 9, 'f', 1)
+                   .arg(median(c.results.cpuMs[variant]), 9, 'f', 1)
                    .arg(c.results.folders[variant]);
     }
     const double toLimit = median(c.results.ratios[Limit]);
@@ -104,6 +117,18 @@ void print(QTextStream &out, const Case &c)
         const double toModel = median(c.results.ratios[Model]);
         out << QStringLiteral("    panel/QFSM  %1%2\n").arg(toModel, 0, 'f', 2).arg(goalText(toModel, c.modelGoal));
     }
+}
+
+// The folders below folder down to depth levels, folder itself included, as the listings of an
+// expansion with that many levels open read them.
+QStringList branch(const QString &folder, int depth)
+{
+    QStringList folders{folder};
+    if (depth > 0) {
+        for (const QString &child : listedChildren(folder))
+            folders += branch(child, depth - 1);
+    }
+    return folders;
 }
 
 } // namespace
@@ -121,42 +146,82 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     const int repetitions = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : defaultRepetitions;
+    // The letters of the cases to run, all by default.
+    const QString chosen = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString drive = QDir::rootPath();
+    using Config = Fixture::Config;
 
     QVector<double> bytesPerItem;
     QVector<Case> cases = {
         {QStringLiteral("(a) construct the panel, W as the Desktop"),
-         [&] { double bytes = 0; const Run run = PanelCases::constructWithWideDesktop(fixture, &bytes);
-               bytesPerItem.append(bytes); return run; },
-         {{fixture.wide()}, {drive}}, repetitions, 2.0, 0.25},
+         [&](qint64 expected) {
+             double bytes = 0;
+             const Run run = PanelCases::constructWithDesktop(fixture, Config::DesktopIsWide, expected, &bytes);
+             bytesPerItem.append(bytes);
+             return run;
+         },
+         {{fixture.wide()}, {drive}}, repetitions, 1.25, 0.25},
         {QStringLiteral("(b) collapse and expand the Desktop item"),
-         [&] { return PanelCases::collapseAndExpandDesktop(fixture); },
-         {{}, listedChildren(fixture.wide())}, 0, 2.0, 0},
+         [&](qint64) { return PanelCases::collapseAndExpandDesktop(fixture, Config::DesktopIsWide); },
+         {{}, listedChildren(fixture.wide())}, 0, 1.25, 0},
         {QStringLiteral("(c) construct the panel with 200 stored favorites (a clean file, which loading leaves as it is)"),
-         [&] { return PanelCases::constructWithStoredFavorites(fixture); },
+         [&](qint64 expected) { return PanelCases::constructWithStoredFavorites(fixture, expected); },
          {{}, fixture.favorites() + QStringList{fixture.emptyDesktop(), drive}}, repetitions, 0, 0},
-        {QStringLiteral("(d) add H as a favorite and expand it"),
-         [&] { return PanelCases::addAndExpandHugeFavorite(fixture); },
+        {QStringLiteral("(d) add H as a favorite until the file holds it, and expand it"),
+         [&](qint64 expected) { return PanelCases::addAndExpandHugeFavorite(fixture, expected); },
          // QFileSystemModel takes half a minute here, so it runs once.
-         {{fixture.huge()}, {}}, 1, 2.0, 0},
+         {{fixture.huge()}, {}}, 1, 1.25, 0},
+        {QStringLiteral("(e) construct the panel, H (20,000 folders) as the Desktop"),
+         [&](qint64 expected) { return PanelCases::constructWithDesktop(fixture, Config::DesktopIsHuge, expected); },
+         {{fixture.huge()}, {drive}}, 0, 0, 0},
+        {QStringLiteral("(e) construct the panel, V (200,000 folders) as the Desktop"),
+         [&](qint64 expected) { return PanelCases::constructWithDesktop(fixture, Config::DesktopIsVast, expected); },
+         {{fixture.vast()}, {drive}}, 0, 0, 0},
+        {QStringLiteral("(f) collapse and expand the Desktop T with its two levels below open: three levels listed"),
+         [&](qint64) { return PanelCases::collapseAndExpandDeepDesktop(fixture); },
+         {{}, branch(fixture.deep(), 3)}, 0, 0, 0},
+        {QStringLiteral("(g) collapse and expand the Desktop B of 2,000 folders"),
+         [&](qint64) { return PanelCases::collapseAndExpandDesktop(fixture, Config::DesktopIsBroad); },
+         {{}, listedChildren(fixture.broad())}, 0, 0, 0},
     };
+    const auto isChosen = [&](const Case &c) { return chosen.isEmpty() || chosen.contains(c.label.at(1)); };
+    for (Case &c : cases)
+        c.expected = isChosen(c) ? listWithPosix(c.listings).folders : 0;
 
     out << "fsv-bench: W = 1000 folders x (20 folders + 80 files), H = 20,000 empty folders, "
-           "200 favorites x 20 folders\n"
-        << repetitions << " interleaved repetitions; medians of times and of per-repetition ratios\n"
+           "V = 200,000 empty folders,\n"
+           "T = 20 x 20 x 20 folders, B = 2,000 folders x 5 folders, 200 favorites x 20 folders\n"
+        << repetitions << " interleaved repetitions; medians of times and of per-repetition ratios; "
+        << usableCpus() << " CPUs usable\n"
         << "The limit, QDir and QFSM also list \"" << drive
-        << "\" wherever the panel lists it (This Computer, in (a) and (c)); QFSM has no re-listing for (b)\n"
-        << "and runs once in (d). Times are the synchronous work of a hidden panel; QFSM's run until its rows are loaded.\n"
+        << "\" wherever the panel lists it (This Computer, in (a), (c) and (e)); QFSM has no re-listing for (b)\n"
+        << "and runs once in (d). The panel's times run until what its user waits for is there: every listing\n"
+        << "applied, late ones included, and in (d) the favorites file written; cpu is the processor time of\n"
+        << "all the process's threads meanwhile. QFSM's run until its rows are loaded.\n"
         << "Load average at start: " << loadAverage() << Qt::endl;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
-        for (Case &c : cases)
-            runRepetition(c, repetition);
+        for (Case &c : cases) {
+            if (isChosen(c))
+                runRepetition(c, repetition);
+        }
     }
-    for (const Case &c : qAsConst(cases))
-        print(out, c);
-    out << QStringLiteral("Resident memory per tree item for (a): %1 bytes (goal <= 700: %2)\n")
-               .arg(median(bytesPerItem), 0, 'f', 0)
-               .arg(median(bytesPerItem) <= 700 ? "met" : "NOT met");
+    for (const Case &c : qAsConst(cases)) {
+        if (isChosen(c))
+            print(out, c);
+    }
+    if (isChosen(cases.at(4))) {
+        const double scaling = median(cases.at(5).results.ms[Panel]) / median(cases.at(4).results.ms[Panel]);
+        out << QStringLiteral("Desktop of 200,000 folders / of 20,000: %1 (goal <= 10.50: %2)\n")
+                   .arg(scaling, 0, 'f', 2)
+                   .arg(scaling <= 10.5 ? "met" : "NOT met");
+    }
+    if (isChosen(cases.at(0))) {
+        out << QStringLiteral("Resident memory per tree item for (a): %1 bytes (goal <= 450: %2)\n")
+                   .arg(median(bytesPerItem), 0, 'f', 0)
+                   .arg(median(bytesPerItem) <= 450 ? "met" : "NOT met");
+    }
+    out << QStringLiteral("Context switches per second of an idle panel polling the drives: %1\n")
+               .arg(PanelCases::idleWakeUpsPerSecond(fixture), 0, 'f', 1);
     out << "Load average at end: " << loadAverage() << Qt::endl;
     return 0;
 }

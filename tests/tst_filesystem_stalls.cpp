@@ -5,6 +5,7 @@
 // bounded work per press, counted by the file system itself.
 
 #include "FileSystemView.h"
+#include "ListingWorkers_p.h"
 #include "LiveRefresh_p.h"
 #include "StallingFileSystem.h"
 #include "StoredFavorites.h"
@@ -67,6 +68,7 @@ class tst_FileSystemStalls : public QObject
 private slots:
     void stalledShareNeverHoldsTheHost_data();
     void stalledShareNeverHoldsTheHost();
+    void manyStalledFavoritesLeaveWorkersToTheRest();
     void hostShowsAndQuitsWhileStalled_data();
     void hostShowsAndQuitsWhileStalled();
     void stallRuleEndsWithTheEventThatDeletedItsPanel();
@@ -158,6 +160,48 @@ void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
         const QStringList below = waiting->isExpanded() ? QStringList({"deep"}) : QStringList();
         QTRY_COMPARE(childTexts(waiting->child(0)), below);
     }
+}
+
+void tst_FileSystemStalls::manyStalledFavoritesLeaveWorkersToTheRest()
+{
+    // More than the workers' 64 threads: each stalled listing holds one.
+    const int stalledFavorites = 70;
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), {"local/sub"}));
+    const QString localFavorite = QDir(env.root()).filePath(QStringLiteral("local-favorite"));
+    QVERIFY(makeFolders(localFavorite, {"own"}));
+    StallingShare share(env.root());
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    QStringList favorites;
+    for (int i = 0; i < stalledFavorites; ++i) {
+        const QString name = QStringLiteral("share/f%1").arg(i);
+        QVERIFY(makeFolders(share.folder, {name + QStringLiteral("/inner")}));
+        favorites.append(share.path(name));
+    }
+    favorites.append(localFavorite);
+    QVERIFY(storeFavorites(env, favorites));
+    QVERIFY(share.fs.stall());
+
+    QElapsedTimer clock;
+    clock.start();
+    FileSystemView panel;
+    const qint64 ms = clock.elapsed();
+    const int threads = ListingWorkers::threadCount();
+    qInfo("%d stalled favorites: the panel was built in %lld ms, with %d listing threads",
+          stalledFavorites, ms, threads);
+    QVERIFY2(ms < generousMs, qPrintable(QString::number(ms)));
+    const QTreeWidgetItem *section = favoritesSection(panel);
+    QCOMPARE(section->childCount(), stalledFavorites + 1);
+    // The folders that answer list, whatever is stalled: the last favorite and the Desktop.
+    QTRY_COMPARE(childTexts(section->child(stalledFavorites)), QStringList({"own"}));
+    verifyComplete(panel, env.desktopPath());
+    // The share holds a few threads, not one per favorite.
+    QVERIFY2(threads < stalledFavorites / 2, qPrintable(QString::number(threads)));
+
+    QVERIFY(share.fs.answer());
+    for (int i = 0; i < stalledFavorites; ++i)
+        QTRY_COMPARE(childTexts(section->child(i)), QStringList({"inner"}));
 }
 
 void tst_FileSystemStalls::hostShowsAndQuitsWhileStalled_data()
