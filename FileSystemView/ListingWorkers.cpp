@@ -86,6 +86,7 @@ struct Pool
     void stall(Job &job);
     void unstall(Job &job);
     bool spawn();
+    JobPtr enqueue(const QString &folder, bool linksApart);
     void finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folders,
                 QVector<FolderListing::ListedFolder> links, bool isFolder);
     QHash<QString, JobPtr> &outstandingOf(bool linksApart)
@@ -290,24 +291,50 @@ void Pool::finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folder
     }
 }
 
+JobPtr Pool::enqueue(const QString &folder, bool linksApart)
+{
+    ++started;
+    auto job = std::make_shared<Job>(folder, linksApart);
+    job->queuedAtMs = nowMs();
+    outstandingOf(linksApart).insert(folder, job);
+    queue.push_back(job);
+    return job;
+}
+
 } // namespace
 
 ListingPtr start(const QString &folder, bool linksApart)
 {
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
-    QHash<QString, JobPtr> &outstanding = pool->outstandingOf(linksApart);
-    if (const JobPtr listing = outstanding.value(folder))
+    if (const JobPtr listing = pool->outstandingOf(linksApart).value(folder))
         return listing;
-    ++pool->started;
-    auto job = std::make_shared<Job>(folder, linksApart);
-    job->queuedAtMs = pool->nowMs();
-    outstanding.insert(folder, job);
-    pool->queue.push_back(job);
+    const JobPtr job = pool->enqueue(folder, linksApart);
     if (pool->idle > 0 && pool->queue.size() >= wakeBatch)
         pool->queued.notify_one();
     pool->watch(job->queuedAtMs);
     return job;
+}
+
+QVector<ListingPtr> startUnwaited(const QStringList &folders)
+{
+    const std::shared_ptr<Pool> pool = sharedPool();
+    const std::lock_guard<std::mutex> lock(pool->mutex);
+    QVector<ListingPtr> listings;
+    listings.reserve(folders.size());
+    for (const QString &folder : folders) {
+        JobPtr job = pool->outstanding.value(folder);
+        if (!job)
+            job = pool->enqueue(folder, false);
+        job->abandoned = true;
+        listings.append(job);
+    }
+    // The one worker woken takes the others' listings too, one after the other.
+    if (pool->idle > 0)
+        pool->queued.notify_one();
+    else
+        pool->watch(pool->nowMs());
+    return listings;
 }
 
 bool wait(const ListingPtr &listing, int patienceMs)

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -62,6 +63,11 @@ using ListingPtr = std::shared_ptr<const Listing>;
 // links are not followed but given apart (FolderListing::subfolders()). Where no thread can be
 // started, the listing waits for one, and a wait for it runs out as for a stalled one.
 ListingPtr start(const QString &folder, bool linksApart = false);
+
+// Starts the listings of folders as start() does, for nobody to wait for: each is told by the
+// late-listing event once done, as one waited for in vain is. One worker is woken for them all,
+// so that listing many small folders again costs one wake-up, not one for each.
+QVector<ListingPtr> startUnwaited(const QStringList &folders);
 
 // Waits until listing is done, for as long as it goes on stepping, but no longer than
 // patienceMs after its last step. True when it is done. A listing once waited for in vain

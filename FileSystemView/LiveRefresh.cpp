@@ -120,19 +120,14 @@ bool LiveRefresh::isDue(const QString &path, const QString &fileSystem, qint64 n
     return listed == slowListed.cend() || now - listed->second >= slowIntervalMs;
 }
 
-// Started side by side; one that is not done at once is applied when the workers tell it came.
+// Never waited for: each is applied when the workers tell it came.
 void LiveRefresh::startAll(const QStringList &paths)
 {
-    QVector<ListingWorkers::ListingPtr> started;
-    for (const QString &path : paths) {
-        if (startedInTick == maxFoldersPerTick)
-            break;
-        ++startedInTick;
-        started.append(ListingWorkers::start(path));
-        outstanding.insert(path, started.constLast());
-    }
-    for (const ListingWorkers::ListingPtr &listing : qAsConst(started))
-        ListingWorkers::wait(listing, 0);
+    const QStringList due = paths.mid(0, maxFoldersPerTick - startedInTick);
+    startedInTick += due.size();
+    const QVector<ListingWorkers::ListingPtr> started = ListingWorkers::startUnwaited(due);
+    for (int i = 0; i < due.size(); ++i)
+        outstanding.insert(due.at(i), started.at(i));
 }
 
 void LiveRefresh::applyArrived()
