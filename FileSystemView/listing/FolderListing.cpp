@@ -79,13 +79,4 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder, 
     return listed;
 }
 
-#ifndef Q_OS_LINUX
-// FolderListing_linux.cpp has a reader of its own (Linux has neither shortcuts nor drives);
-// elsewhere QDir's listing is the fastest.
-QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder, QVector<ListedFolder> *links)
-{
-    return subfoldersFromQDir(folderToRead(folder), isFolder, links);
-}
-#endif
-
 } // namespace FolderListing
