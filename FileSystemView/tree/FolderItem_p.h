@@ -6,16 +6,9 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
-/*
-    A tree item that holds its text, tool tip and icon in column 0 in fields of its own instead
-    of QTreeWidgetItem's vectors of roles: a folder item costs a third less memory and time. The
-    icon is shared by every item of its kind, and a text that is the last name of the tool tip's
-    path is not stored but derived from it. To every caller it is a QTreeWidgetItem of type
-    Type: setText(), setToolTip(), setIcon(), setData(), data(), clone() and the stream operators
-    behave as Qt's own (a value of
-    another type, another role or column goes to QTreeWidgetItem), and a change is told to the
-    model as Qt's is.
-*/
+// A tree item that holds its column 0 text, tool tip and shared icon in fields of its own rather
+// than in QTreeWidgetItem's vectors of roles (a text that is the last name of the tool tip's path
+// is derived); to every caller a QTreeWidgetItem whose setters, data() and streaming behave as Qt's.
 class FolderItem : public QTreeWidgetItem
 {
 public:

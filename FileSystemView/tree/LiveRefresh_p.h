@@ -19,21 +19,11 @@ class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
-/*
-    Keeps what the tree shows in step with the disk, with no press: on each tick of the drive
-    poll, the folders of the rows on screen and of their parents are listed again, and each
-    listing is applied when it comes, as an expansion's refresh is (items that stay keep their
-    branches, expansion, current item and selection). The GUI thread never waits for them.
-
-    Folders are listed again rather than watched: a watch holds a handle on the folder, which
-    on Windows keeps others from renaming or deleting its parents, takes a per-user resource
-    (inotify watches) for every folder, and hears nothing of changes made on another machine
-    of a share. What is listed is bounded by the screen: the rows shown and their parents, at
-    most maxFoldersPerTick. Folders on network shares, FUSE and removable media are listed at
-    most every defaultSlowIntervalMs, and none of a file system while one of its listings is still
-    outstanding; no folder is listed again while its last listing is. Nothing is listed while
-    the tree is hidden or its window minimized, or when no tick comes. Owned by the tree.
-*/
+// Keeps what the tree shows in step with the disk: on each tick of the drive poll, the folders on
+// screen and their parents are listed again (at most maxFoldersPerTick; those on shares, FUSE and
+// removable media at most every defaultSlowIntervalMs), and each listing is applied when it comes,
+// as an expansion's refresh is. Listed again rather than watched: a watch's handle keeps Windows
+// from renaming a folder's parents. Owned by the tree.
 class LiveRefresh : public QObject
 {
     Q_OBJECT

@@ -10,17 +10,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
-/*
-    The folder tree's keys that Qt's own handling gets wrong for a tree that lists one level
-    ahead on each expansion. Owned by the tree and installed on it as an event filter.
-
-    Return and Enter open the current item, as a press on it does. '*' expands the current item
-    and the items listed below it at the key press, up to a bound of work per press; Qt's own
-    walk would enter each level that those expansions list, and so read the whole disk, or loop
-    for ever over a link to an ancestor. A key held down acts once: Qt marks most repeats, and a
-    repeat it delivers as a press (as it does to a client too slow to see the server's release and
-    press together) comes at the very time of the release before it. Every other key is left to Qt.
-*/
+// The folder tree's keys that Qt's own handling gets wrong for a tree that lists one level ahead:
+// Return and Enter open the current item as a press does; '*' expands what is listed below it,
+// with a bound of work per press, and a held key acts once. Owned by the tree, as its event filter.
 class TreeKeyFilter : public QObject
 {
     Q_OBJECT
