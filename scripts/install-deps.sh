@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-3-Clause
-# Installs, with apt-get, whichever of the given Debian packages are missing (the
-# build's own set when none are given). Needs root or sudo only when something is missing.
+# Installs, with apt-get, whichever of the given Debian packages are missing: the build's own
+# set when none are given, and with --build first, that set beside them, in one apt run. Needs
+# root or sudo only when something is missing.
 # Where there is no dpkg or apt-get, it names what to install and leaves that to you.
 set -euo pipefail
 
+build_set=false
+if [ "${1:-}" = --build ] || [ $# -eq 0 ]; then
+    build_set=true
+    shift $(($# > 0))
+fi
 packages=("$@")
-if [ ${#packages[@]} -eq 0 ]; then
-    packages=(cmake make g++ qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-dejavu-core
+if $build_set; then
+    packages+=(cmake make g++ qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-dejavu-core
               qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libgl-dev
               pkg-config fuse3 libfuse3-dev xvfb libxtst-dev)
 fi

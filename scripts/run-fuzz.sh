@@ -19,8 +19,7 @@ build=build/fuzz
 [ "$qt_major" = 5 ] || build=build/fuzz-qt$qt_major
 jobs=${JOBS:-$(nproc)}
 
-scripts/install-deps.sh
-scripts/install-deps.sh clang libclang-rt-dev
+scripts/install-deps.sh --build clang libclang-rt-dev
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DFILESYSTEMVIEW_FUZZ=ON -DBUILD_TESTING=OFF -DFILESYSTEMVIEW_QT_MAJOR_VERSION="$qt_major"

@@ -21,8 +21,7 @@ cd "$(dirname "$0")/.."
 
 jobs=${JOBS:-$(nproc)}
 build=build/msvc-check
-scripts/install-deps.sh
-scripts/install-deps.sh clang clang-tools-14 lld llvm libc++-14-dev libwine-dev ninja-build mingw-w64-x86-64-dev xz-utils
+scripts/install-deps.sh --build clang clang-tools-14 lld llvm libc++-14-dev libwine-dev ninja-build mingw-w64-x86-64-dev xz-utils
 qt=$(scripts/obtain-qt-mingw.sh)
 tool() {
     local name

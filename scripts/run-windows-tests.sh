@@ -11,8 +11,7 @@ cd "$(dirname "$0")/.."
 
 jobs=${JOBS:-$(nproc)}
 build=build/windows
-scripts/install-deps.sh
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 xz-utils xvfb
+scripts/install-deps.sh --build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 xz-utils xvfb
 qt=$(scripts/obtain-qt-mingw.sh)
 # Debian's wine64 package keeps wine64 and wineserver in /usr/lib/wine.
 export PATH="$PATH:/usr/lib/wine"
