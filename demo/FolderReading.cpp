@@ -29,9 +29,9 @@ FolderContents readContents(const QString &path)
 
 } // namespace
 
-FolderReading::FolderReading(const QString &path, QObject *receiver)
-    : path(path)
-    , receiver(receiver)
+FolderReading::FolderReading(const QString &folder, QObject *view)
+    : path(folder)
+    , receiver(view)
 {
 }
 

@@ -50,7 +50,7 @@ public:
     static std::shared_ptr<FolderReading> start(const QString &path, QObject *receiver);
     static QEvent::Type readEvent();
 
-    explicit FolderReading(const QString &path, QObject *receiver);
+    explicit FolderReading(const QString &folder, QObject *view);
 
     // Waits at most ms for the end of the reading; true once it is done.
     bool waitFor(int ms);

@@ -60,7 +60,7 @@ protected:
 class DragSource : public QWidget
 {
 public:
-    explicit DragSource(const QString &folder) : folder(folder) {}
+    explicit DragSource(const QString &path) : folder(path) {}
     Qt::DropAction result = Qt::IgnoreAction;
 
 protected:
@@ -69,10 +69,10 @@ protected:
         if (!(event->buttons() & Qt::LeftButton) || started)
             return;
         started = true;
-        auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(folder)});
+        auto *mimeData = new QMimeData;
+        mimeData->setUrls({QUrl::fromLocalFile(folder)});
         auto *drag = new QDrag(this);
-        drag->setMimeData(data);
+        drag->setMimeData(mimeData);
         result = drag->exec(Qt::CopyAction | Qt::LinkAction);
     }
 

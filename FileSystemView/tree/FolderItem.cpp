@@ -30,10 +30,10 @@ bool isText(const QVariant &value)
 
 } // namespace
 
-FolderItem::FolderItem(const QString &path, const QString &text, const QIcon &icon)
+FolderItem::FolderItem(const QString &folderPath, const QString &text, const QIcon &kindIcon)
     : QTreeWidgetItem(blankItem())
-    , path(path)
-    , icon(icon)
+    , path(folderPath)
+    , icon(kindIcon)
     , held(ToolTip | Icon)
 {
     setText(text);

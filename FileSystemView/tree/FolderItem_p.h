@@ -12,7 +12,7 @@
 class FolderItem : public QTreeWidgetItem
 {
 public:
-    FolderItem(const QString &path, const QString &text, const QIcon &icon);
+    FolderItem(const QString &folderPath, const QString &text, const QIcon &kindIcon);
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;

@@ -210,8 +210,8 @@ constexpr int listingsAhead = 64;
 class ListingsAhead
 {
 public:
-    explicit ListingsAhead(const QStringList &order)
-        : order(order)
+    explicit ListingsAhead(const QStringList &walkOrder)
+        : order(walkOrder)
     {
         startAhead();
     }
