@@ -318,6 +318,8 @@ ListingPtr start(const QString &folder, bool linksApart)
 
 QVector<ListingPtr> startUnwaited(const QStringList &folders)
 {
+    if (folders.isEmpty())
+        return {};
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
     QVector<ListingPtr> listings;
