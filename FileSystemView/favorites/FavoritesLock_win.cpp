@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <windows.h>
+#include <qt_windows.h>
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sched.h>
 #include <string>
 #elif defined(Q_OS_WIN)
-#include <windows.h>
+#include <qt_windows.h>
 #endif
 
 namespace {

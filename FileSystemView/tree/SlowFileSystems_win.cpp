@@ -2,7 +2,7 @@
 #include "SlowFileSystems_p.h"
 #include "FolderListing_p.h"
 
-#include <windows.h>
+#include <qt_windows.h>
 
 namespace {
 
