@@ -72,6 +72,12 @@ for module in Qt5Core Qt5Gui Qt5Widgets; do
             if (n >= 2) print "Q " word[1] "::" word[2] " " dll
         }'
 done >"$link/providers"
+# A class whose members are all inline (QPoint) has no name in the MinGW libraries, but an MSVC
+# Qt exports those members from the DLL of the module whose header declares the class exported.
+for module in Core Gui Widgets; do
+    grep -rhoE "class Q_$(echo "$module" | tr '[:lower:]' '[:upper:]')_EXPORT Q[A-Za-z0-9_]+" "$qt/include/Qt$module" \
+        | awk -v dll="Qt5$module.dll" '{ print "Q " $3 " " dll }' | sort -u
+done >>"$link/providers"
 for lib in kernel32 user32 advapi32 shell32 ole32 ucrt; do
     dll=$lib.dll
     [ "$lib" = ucrt ] && dll=ucrtbase.dll
