@@ -27,7 +27,7 @@ public:
     bool isReady() { return QTest::qWaitForWindowExposed(this); }
     QTreeWidget *tree() const { return treeOf(*this); }
     // Makes item the tree's current item with the keyboard focus in the tree, as a click leaves them.
-    void setCurrent(QTreeWidgetItem *item) const
+    void setCurrent(QTreeWidgetItem *item)
     {
         tree()->setFocus();
         tree()->setCurrentItem(item);
