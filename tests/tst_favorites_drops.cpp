@@ -4,6 +4,7 @@
 // events are sent to the tree as the drag manager sends them; tst_real_window drags for real.
 
 #include "FileSystemView.h"
+#include "ShownPanel.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -56,12 +57,7 @@ std::unique_ptr<QMimeData> urlsOf(const TestEnvironment &env, const QStringList 
     return data;
 }
 
-bool showPanel(FileSystemView &panel)
-{
-    panel.resize(400, 800);
-    panel.show();
-    return QTest::qWaitForWindowExposed(&panel);
-}
+constexpr QSize panelSize(400, 800);
 
 } // namespace
 
@@ -122,8 +118,8 @@ void tst_FavoritesDrops::dropOfFolders()
     QVERIFY(makeFolders(env.root(), {"X/sub", "Y"}));
     QVERIFY(makeFolders(env.desktopPath(), {"D"}));
     QVERIFY(makeFile(QDir(env.root()).filePath(QStringLiteral("file.txt"))));
-    FileSystemView panel;
-    QVERIFY(showPanel(panel));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
     favoritesSection(panel)->child(0)->setExpanded(true);
     QTreeWidgetItem *item = itemByTexts(panel, target.mid(0, target.size() - 1));
     QVERIFY(item);
@@ -158,9 +154,9 @@ void tst_FavoritesDrops::dragWithinTheSectionMoves()
     TestEnvironment env;
     const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
-    FileSystemView panel;
-    QVERIFY(showPanel(panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *section = favoritesSection(panel);
     QTreeWidgetItem *moved = section->child(from);
     moved->setExpanded(true);

@@ -5,6 +5,7 @@
 
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
+#include "ShownPanel.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -18,12 +19,7 @@
 
 namespace {
 
-bool showPanel(FileSystemView &panel)
-{
-    panel.resize(400, 1200);
-    panel.show();
-    return QTest::qWaitForWindowExposed(&panel);
-}
+constexpr QSize panelSize(400, 1200);
 
 QStringList reordered(const QStringList &list, const QList<int> &order)
 {
@@ -88,8 +84,8 @@ void tst_FavoritesEditing::menuOfEachItem()
     TestEnvironment env;
     QVERIFY(!storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"}).isEmpty());
     QVERIFY(makeFolders(env.desktopPath(), {"Alpha"}));
-    FileSystemView panel;
-    QVERIFY(showPanel(panel));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
     // An empty text stands for the first child, a drive, whose label differs by system.
     QTreeWidgetItem *item = texts.last().isEmpty() ? itemByTexts(panel, texts.mid(0, 1))->child(0)
                                                    : itemByTexts(panel, texts);
@@ -118,8 +114,8 @@ void tst_FavoritesEditing::addFromTheMenuAddsAsTheHostDoes()
     QVERIFY(!paths.isEmpty());
     QVERIFY(makeFolders(env.desktopPath(), {"Alpha/inner"}));
     const QString alphaPath = QDir(env.desktopPath()).filePath(QStringLiteral("Alpha"));
-    FileSystemView panel;
-    QVERIFY(showPanel(panel));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
     QTreeWidgetItem *alpha = itemByTexts(panel, {SectionLabel::desktop, "Alpha"});
     QMenu *menu = requestMenu(alpha);
     QVERIFY(menu);
@@ -136,11 +132,10 @@ void tst_FavoritesEditing::rightClickEmitsThenOpensMenu()
     TestEnvironment env;
     const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B"});
     QVERIFY(!paths.isEmpty());
-    FileSystemView panel;
     TestFileView host;
-    panel.BindingConnectionsWithWidget(&host);
-    QVERIFY(showPanel(panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel(host, panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *favorite = favoritesSection(panel)->child(1);
     QStringList menuOpenAtEmission;
     connect(&panel, &FileSystemView::sglOpenFileDirectory, this, [&](const QString &path) {
@@ -177,9 +172,9 @@ void tst_FavoritesEditing::removeTakesFavoriteFromTreeAndFile()
     QVERIFY(!paths.isEmpty());
     const QString file = env.favoritesFile();
     {
-        FileSystemView panel;
-        QVERIFY(showPanel(panel));
-        QTreeWidget *tree = treeOf(panel);
+        ShownPanel panel(panelSize);
+        QVERIFY(panel.isReady());
+        QTreeWidget *tree = panel.tree();
         QTreeWidgetItem *section = favoritesSection(panel);
         QSignalSpy opened(&panel, &FileSystemView::sglOpenFileDirectory);
 
@@ -189,8 +184,7 @@ void tst_FavoritesEditing::removeTakesFavoriteFromTreeAndFile()
             clickAction(menu, MenuText::remove);
             QVERIFY(!openMenu());
         } else {
-            tree->setFocus();
-            tree->setCurrentItem(section->child(index));
+            panel.setCurrent(section->child(index));
             QTest::keyClick(tree, Qt::Key_Delete);
         }
         paths.removeAt(index);
@@ -255,11 +249,10 @@ void tst_FavoritesEditing::heldDeleteRemovesOne()
     TestEnvironment env;
     const QStringList paths = storeFolderFavorites(env.root(), env.favoritesFile(), {"A", "B", "C"});
     QVERIFY(!paths.isEmpty());
-    FileSystemView panel;
-    QVERIFY(showPanel(panel));
-    QTreeWidget *tree = treeOf(panel);
-    tree->setFocus();
-    tree->setCurrentItem(favoritesSection(panel)->child(0));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
+    panel.setCurrent(favoritesSection(panel)->child(0));
 
     QTest::keyPress(tree, Qt::Key_Delete);
     for (int i = 0; i < 3; ++i) {
@@ -297,9 +290,9 @@ void tst_FavoritesEditing::movesReorderTreeAndFile()
     const QString file = env.favoritesFile();
     const QStringList expected = reordered(paths, order);
     {
-        FileSystemView panel;
-        QVERIFY(showPanel(panel));
-        QTreeWidget *tree = treeOf(panel);
+        ShownPanel panel(panelSize);
+        QVERIFY(panel.isReady());
+        QTreeWidget *tree = panel.tree();
         QTreeWidgetItem *section = favoritesSection(panel);
         QTreeWidgetItem *moved = section->child(index);
         moved->setExpanded(true);
@@ -332,11 +325,10 @@ void tst_FavoritesEditing::goneFoldersDrawnDisabled()
     const QStringList paths{env.root() + "/Here", env.root() + "/Missing", env.root() + "/aFile",
                             env.root() + "/Later"};
     QVERIFY(makeFile(env.favoritesFile(), favoritesFileText(paths)));
-    FileSystemView panel;
     TestFileView host;
-    panel.BindingConnectionsWithWidget(&host);
-    QVERIFY(showPanel(panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel(host, panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *section = favoritesSection(panel);
     const auto goneStates = [section] {
         QList<bool> gone;

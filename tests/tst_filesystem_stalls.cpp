@@ -7,6 +7,7 @@
 #include "FileSystemView.h"
 #include "ListingWorkers_p.h"
 #include "LiveRefresh_p.h"
+#include "ShownPanel.h"
 #include "StallingFileSystem.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
@@ -59,15 +60,75 @@ void verifyComplete(const FileSystemView &panel, const QString &desktopPath)
         QCOMPARE(childTexts(computer->child(i)), listedFolderNames(computer->child(i)->toolTip(0)));
 }
 
+// The stall cases' world: a Desktop holding local/sub, the share's folders given as favorites,
+// and the share beside them, which stops answering on demand.
+struct ShareBesideDesktop
+{
+    explicit ShareBesideDesktop(const QStringList &favoritesOnShare)
+    {
+        QStringList favorites;
+        for (const QString &relative : favoritesOnShare)
+            favorites.append(share.path(relative));
+        made = makeFolders(env.desktopPath(), {"local/sub"}) && storeFavorites(env, favorites);
+    }
+
+    TestEnvironment env;
+    StallingShare share{env.root()};
+    bool made = false;
+};
+
+// A panel built while the share does not answer; ms is how long its construction held the host.
+std::unique_ptr<FileSystemView> builtStalled(StallingShare &share, qint64 &ms)
+{
+    if (!share.fs.stall())
+        return nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    auto panel = std::make_unique<FileSystemView>();
+    ms = clock.elapsed();
+    return panel;
+}
+
+// The host got back within the bound while the share held waiting's listing: waiting shows what
+// it held before, and is not greyed as a favorite whose folder is gone. Then the share answers.
+void verifyHeldBack(const char *what, qint64 ms, const QTreeWidgetItem *waiting, const QStringList &shown,
+                    StallingShare &share)
+{
+    qInfo("%s: returned in %lld ms with the share stalled", what, ms);
+    QVERIFY2(ms < generousMs, qPrintable(QString::number(ms)));
+    QVERIFY(waiting);
+    QCOMPARE(childTexts(waiting), shown);
+    QVERIFY(!waiting->data(0, Qt::ForegroundRole).isValid());
+    QVERIFY(share.fs.answer());
+}
+
+// What a user does to an item, as a table's column: false if it could not be done.
+using Action = bool (*)(QTreeWidgetItem *);
+
+bool expand(QTreeWidgetItem *item)
+{
+    item->setExpanded(true);
+    return true;
+}
+
+bool press(QTreeWidgetItem *item)
+{
+    return pressItem(item);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class tst_FileSystemStalls : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void stalledShareNeverHoldsTheHost_data();
-    void stalledShareNeverHoldsTheHost();
+    void stalledFavoriteNeverHoldsTheConstruction();
+    void stalledDesktopLinkNeverHoldsTheConstruction();
+    void stalledFolderNeverHoldsTheHost_data();
+    void stalledFolderNeverHoldsTheHost();
     void manyStalledFavoritesLeaveWorkersToTheRest();
     void hostShowsAndQuitsWhileStalled_data();
     void hostShowsAndQuitsWhileStalled();
@@ -76,90 +137,91 @@ private slots:
     void liveRefreshAsksAStalledFolderOnce();
 };
 
-void tst_FileSystemStalls::stalledShareNeverHoldsTheHost_data()
+// A drive is listed by the same AddChildItem as a stored favorite; there is no case of its own, as
+// QDir::drives() lists only / on Linux, which a test cannot put on a file system of its own, and
+// under Wine the tests cannot start this Linux file system.
+void tst_FileSystemStalls::stalledFavoriteNeverHoldsTheConstruction()
 {
-    QTest::addColumn<QString>("where");
-    QTest::newRow("stored favorite") << QStringLiteral("favorite");
-    QTest::newRow("Desktop link") << QStringLiteral("link");
-    QTest::newRow("expanding a folder") << QStringLiteral("expansion");
-    QTest::newRow("pressing a folder") << QStringLiteral("press");
-    QTest::newRow("drive") << QStringLiteral("drive");
+    ShareBesideDesktop world({"share"});
+    if (!world.share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + world.share.fs.unavailableReason()));
+    QVERIFY(world.made);
+    qint64 ms = 0;
+    const auto panel = builtStalled(world.share, ms);
+    QVERIFY(panel);
+    QTreeWidgetItem *waiting = favoritesSection(*panel)->child(0);
+    verifyComplete(*panel, world.env.desktopPath());
+    verifyHeldBack("favorite", ms, waiting, QStringList(), world.share);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(childTexts(waiting), QStringList({"inner"}));
+    QTRY_COMPARE(childTexts(waiting->child(0)), QStringList());
 }
 
-void tst_FileSystemStalls::stalledShareNeverHoldsTheHost()
+// The Desktop's own folders show at once, one level ahead; only the link waits, for a listing of
+// its own, which tells whether it leads to a folder.
+void tst_FileSystemStalls::stalledDesktopLinkNeverHoldsTheConstruction()
 {
-    QFETCH(QString, where);
-    if (where == QLatin1String("drive")) {
-        QSKIP("QDir::drives() lists only / on Linux, which a test cannot put on a file system of its "
-              "own; under Wine the tests cannot start this Linux file system. A drive is listed by "
-              "the same AddChildItem as the stored favorite of the first row.");
-    }
-    TestEnvironment env;
-    QVERIFY(makeFolders(env.desktopPath(), {"local/sub"}));
-    StallingShare share(env.root());
-    if (!share.fs.unavailableReason().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
-    const QString shared = share.path(QStringLiteral("share"));
-    QVERIFY(storeFavorites(env, where == QLatin1String("link") ? QStringList() : QStringList{shared}));
-    if (where == QLatin1String("link"))
-        QVERIFY(QFile::link(shared, QDir(env.desktopPath()).filePath(QStringLiteral("share"))));
+    ShareBesideDesktop world({});
+    if (!world.share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + world.share.fs.unavailableReason()));
+    QVERIFY(world.made);
+    QVERIFY(QFile::link(world.share.path(QStringLiteral("share")),
+                        QDir(world.env.desktopPath()).filePath(QStringLiteral("share"))));
+    qint64 ms = 0;
+    const auto panel = builtStalled(world.share, ms);
+    QVERIFY(panel);
+    QTreeWidgetItem *waiting = desktopSection(*panel);
+    QCOMPARE(childTexts(childByText(waiting, QStringLiteral("local"))), QStringList({"sub"}));
+    QCOMPARE(childTexts(favoritesSection(*panel)), QStringList());
+    QCOMPARE(computerSection(*panel)->childCount(), QDir::drives().size());
+    verifyHeldBack("link", ms, waiting, QStringList({"local"}), world.share);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(childTexts(waiting), QStringList({"local", "share"}));
+    QCOMPARE(childTexts(childByText(waiting, QStringLiteral("share"))), QStringList({"inner"}));
+}
 
-    const bool atConstruction = where == QLatin1String("favorite") || where == QLatin1String("link");
-    if (atConstruction)
-        QVERIFY(share.fs.stall());
+void tst_FileSystemStalls::stalledFolderNeverHoldsTheHost_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("opened"); // below the share, what the host is asked to open
+    QTest::addColumn<QStringList>("below");  // what the favorite's first child lists once it answers
+    QTest::newRow("expanding a folder") << Action(expand) << QStringList() << QStringList({"deep"});
+    QTest::newRow("pressing a folder") << Action(press) << QStringList({"share"}) << QStringList();
+}
+
+// A favorite listed while the share answered, which stops answering before the user acts on it.
+void tst_FileSystemStalls::stalledFolderNeverHoldsTheHost()
+{
+    QFETCH(Action, action);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, below);
+    ShareBesideDesktop world({"share"});
+    if (!world.share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + world.share.fs.unavailableReason()));
+    QVERIFY(world.made);
+    FileSystemView panel;
+    QTreeWidgetItem *waiting = favoritesSection(panel)->child(0);
+    QCOMPARE(childTexts(waiting), QStringList({"inner"}));
+    QVERIFY(world.share.fs.stall());
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QElapsedTimer clock;
     clock.start();
-    FileSystemView panel;
-    qint64 ms = clock.elapsed();
-    QTreeWidgetItem *waiting = nullptr; // the item whose listing the share holds
-    QStringList waitingChildren;        // what it shows meanwhile
-    if (where == QLatin1String("favorite")) {
-        waiting = favoritesSection(panel)->child(0);
-        verifyComplete(panel, env.desktopPath());
-    } else if (where == QLatin1String("link")) {
-        // The Desktop's own folders show at once, one level ahead; only the link waits, for a
-        // listing of its own, which tells whether it leads to a folder.
-        waiting = desktopSection(panel);
-        waitingChildren = QStringList({"local"});
-        QCOMPARE(childTexts(childByText(waiting, QStringLiteral("local"))), QStringList({"sub"}));
-        QCOMPARE(childTexts(favoritesSection(panel)), QStringList());
-        QCOMPARE(computerSection(panel)->childCount(), QDir::drives().size());
-    } else {
-        waiting = favoritesSection(panel)->child(0);
-        waitingChildren = QStringList({"inner"});
-        QCOMPARE(childTexts(waiting), waitingChildren);
-        QVERIFY(share.fs.stall());
-        TestFileView host;
-        panel.BindingConnectionsWithWidget(&host);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        clock.restart();
-        if (where == QLatin1String("expansion")) {
-            waiting->setExpanded(true);
-        } else {
-            QVERIFY(pressItem(waiting));
-            QCOMPARE(host.opened, QStringList({shared}));
-        }
-        ms = clock.elapsed();
-        verifyComplete(panel, env.desktopPath());
-    }
-    qInfo("%s: returned in %lld ms with the share stalled", qPrintable(where), ms);
-    QVERIFY2(ms < generousMs, qPrintable(QString::number(ms)));
-    QVERIFY(waiting);
-    QCOMPARE(childTexts(waiting), waitingChildren);
-    // A favorite that does not answer is not taken for one whose folder is gone.
-    QVERIFY(!waiting->data(0, Qt::ForegroundRole).isValid());
-
-    QVERIFY(share.fs.answer());
-    if (where == QLatin1String("link")) {
-        QTRY_COMPARE(childTexts(waiting), QStringList({"local", "share"}));
-        QCOMPARE(childTexts(childByText(waiting, QStringLiteral("share"))), QStringList({"inner"}));
-    } else {
-        QTRY_COMPARE(childTexts(waiting), QStringList({"inner"}));
-        // An expanded item's children are listed one level ahead once it fills in.
-        const QStringList below = waiting->isExpanded() ? QStringList({"deep"}) : QStringList();
-        QTRY_COMPARE(childTexts(waiting->child(0)), below);
-    }
+    QVERIFY(action(waiting));
+    const qint64 ms = clock.elapsed();
+    for (QString &path : opened)
+        path = world.share.path(path);
+    QCOMPARE(host.opened, opened);
+    verifyComplete(panel, world.env.desktopPath());
+    verifyHeldBack(QTest::currentDataTag(), ms, waiting, QStringList({"inner"}), world.share);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(childTexts(waiting), QStringList({"inner"}));
+    QTRY_COMPARE(childTexts(waiting->child(0)), below);
 }
 
 void tst_FileSystemStalls::manyStalledFavoritesLeaveWorkersToTheRest()
@@ -293,14 +355,12 @@ void tst_FileSystemStalls::asteriskWorkIsBoundedPerPress()
     for (int i = 0; i < 10; ++i)
         QVERIFY(QFile::link(QStringLiteral("."), QDir(share.folder).filePath(QStringLiteral("loop/l%1").arg(i))));
     QVERIFY(storeFavorites(env, {share.path(QStringLiteral("loop"))}));
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *loop = favoritesSection(panel)->child(0);
     QCOMPARE(loop->childCount(), 10);
-    tree->setFocus();
-    tree->setCurrentItem(loop);
+    panel.setCurrent(loop);
 
     qint64 most = 0;
     QVector<qint64> listed;
@@ -337,11 +397,9 @@ void tst_FileSystemStalls::liveRefreshAsksAStalledFolderOnce()
     if (!share.fs.unavailableReason().isEmpty())
         QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
     QVERIFY(storeFavorites(env, {share.path(QStringLiteral("share"))}));
-    FileSystemView panel;
-    panel.resize(400, 600);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    auto *refresh = treeOf(panel)->findChild<LiveRefresh *>();
+    ShownPanel panel(QSize(400, 600));
+    QVERIFY(panel.isReady());
+    auto *refresh = panel.tree()->findChild<LiveRefresh *>();
     const qint64 atStart = share.fs.foldersOpened();
     refresh->tick();
     QTRY_VERIFY(share.fs.foldersOpened() > atStart);

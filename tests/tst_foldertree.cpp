@@ -3,6 +3,7 @@
 // and the Desktop section with its correction for an empty desktop location.
 
 #include "FileSystemView.h"
+#include "ShownPanel.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -341,13 +342,11 @@ void tst_FolderTree::userExpansionThroughTheTree()
 {
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/A1/A1x"}));
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
-    tree->setFocus();
-    tree->setCurrentItem(a);
+    panel.setCurrent(a);
     QTest::keyClick(tree, Qt::Key_Right);
     QVERIFY(a->isExpanded());
     QCOMPARE(childTexts(a->child(0)), QStringList({"A1x"}));
@@ -518,14 +517,12 @@ void tst_FolderTree::asteriskExpandsOnlyWhatIsListed()
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/B/C/D/E"}));
     QVERIFY(makeLink(QDir(env.desktopPath()).filePath(QStringLiteral("A/loop")), env.desktopPath()));
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *item = itemByTexts(panel, current);
     QVERIFY(item);
-    tree->setFocus();
-    tree->setCurrentItem(item);
+    panel.setCurrent(item);
     const int depth = listedDepth(item);
     if (depthBefore >= 0)
         QCOMPARE(depth, depthBefore);
@@ -599,13 +596,11 @@ void tst_FolderTree::asteriskHeldDownExpandsOnce()
     QFETCH(int, levels);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A/B/C/D/E/F"}));
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
-    tree->setFocus();
-    tree->setCurrentItem(a);
+    panel.setCurrent(a);
     QCOMPARE(listedDepth(a), 1);
 
     for (const QString &event : qAsConst(events)) {
@@ -643,12 +638,9 @@ void tst_FolderTree::pressRefreshesThePressedItem()
     QFETCH(QStringList, expected);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"A", "B/B1", "B/B2", "Open/O1/x", "Open/O2"}));
-    FileSystemView panel;
     TestFileView host;
-    panel.BindingConnectionsWithWidget(&host);
-    panel.resize(400, 1000);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel(host, QSize(400, 1000));
+    QVERIFY(panel.isReady());
     itemByTexts(panel, {"Desktop", "Open"})->setExpanded(true);
     QTreeWidgetItem *item = itemByTexts(panel, pressed);
     QVERIFY(item);
@@ -765,9 +757,8 @@ void tst_FolderTree::emptyDesktopHasNoChildren()
 void tst_FolderTree::emptyDesktopGainsItsArrowOnPress()
 {
     TestEnvironment env;
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
     QTreeWidgetItem *desktop = desktopSection(panel);
     QCOMPARE(desktop->childCount(), 0);
 

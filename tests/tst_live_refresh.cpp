@@ -6,6 +6,7 @@
 #include "FileSystemView.h"
 #include "ListingWorkers_p.h"
 #include "LiveRefresh_p.h"
+#include "ShownPanel.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -37,15 +38,7 @@ bool tickUntil(const FileSystemView &panel, Pred pred)
     });
 }
 
-struct Shown
-{
-    Shown()
-    {
-        panel.resize(400, 600);
-        panel.show();
-    }
-    FileSystemView panel;
-};
+constexpr QSize panelSize(400, 600);
 
 } // namespace
 
@@ -83,12 +76,12 @@ void tst_LiveRefresh::followsTheDisk()
     TestEnvironment env;
     const QString desktop = env.desktopPath();
     QVERIFY(makeFolders(desktop, {"Open/a/inner", "Open/c/y", "Zeta"}));
-    Shown window;
-    QVERIFY(QTest::qWaitForWindowExposed(&window.panel));
-    QTreeWidgetItem *open = childByText(desktopSection(window.panel), QStringLiteral("Open"));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidgetItem *open = childByText(desktopSection(panel), QStringLiteral("Open"));
     open->setExpanded(true);
     QTreeWidgetItem *a = childByText(open, QStringLiteral("a"));
-    treeOf(window.panel)->setCurrentItem(a);
+    panel.tree()->setCurrentItem(a);
 
     const QString relative = change.mid(1).section(QLatin1Char('/'), 1);
     const QString path = QDir(desktop).filePath(change.startsWith(QLatin1String("+Desktop"))
@@ -96,14 +89,14 @@ void tst_LiveRefresh::followsTheDisk()
                                                 ? relative
                                                 : QStringLiteral("Open/") + relative);
     QVERIFY(change.startsWith(QLatin1Char('+')) ? QDir().mkpath(path) : QDir(path).removeRecursively());
-    QTreeWidgetItem *changed = itemByTexts(window.panel, QStringList({"Desktop"})
+    QTreeWidgetItem *changed = itemByTexts(panel, QStringList({"Desktop"})
                                                              + QFileInfo(path).path().mid(desktop.size() + 1)
                                                                    .split(QLatin1Char('/'), Qt::SkipEmptyParts));
     QVERIFY(changed);
-    QVERIFY(tickUntil(window.panel, [&] { return childTexts(changed) == shown; }));
+    QVERIFY(tickUntil(panel, [&] { return childTexts(changed) == shown; }));
     QCOMPARE(childTexts(changed), shown);
     QVERIFY(open->isExpanded());
-    QCOMPARE(treeOf(window.panel)->currentItem(), a);
+    QCOMPARE(panel.tree()->currentItem(), a);
     QCOMPARE(childTexts(a), QFileInfo(path).path().endsWith(QLatin1String("/a")) ? shown : QStringList({"inner"}));
 }
 
@@ -113,16 +106,16 @@ void tst_LiveRefresh::goneFavoriteTurnsGreyAndBack()
     const QString folder = QDir(env.root()).filePath(QStringLiteral("kept"));
     QVERIFY(makeFolders(folder, {"sub"}));
     QVERIFY(storeFavoritesFile(env.favoritesFile(), {folder}));
-    Shown window;
-    QVERIFY(QTest::qWaitForWindowExposed(&window.panel));
-    QTreeWidgetItem *favorite = favoritesSection(window.panel)->child(0);
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidgetItem *favorite = favoritesSection(panel)->child(0);
     const auto isGrey = [favorite] { return favorite->data(0, Qt::ForegroundRole).isValid(); };
     QVERIFY(!isGrey());
     QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
-    QVERIFY(tickUntil(window.panel, isGrey));
+    QVERIFY(tickUntil(panel, isGrey));
     QCOMPARE(childTexts(favorite), QStringList());
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
-    QVERIFY(tickUntil(window.panel, [&] { return !isGrey(); }));
+    QVERIFY(tickUntil(panel, [&] { return !isGrey(); }));
     QCOMPARE(childTexts(favorite), QStringList({"sub"}));
 }
 
@@ -132,14 +125,14 @@ void tst_LiveRefresh::shownFoldersCanBeRenamedAndDeleted()
 {
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"Outer/Open/inner/deep"}));
-    Shown window;
-    QVERIFY(QTest::qWaitForWindowExposed(&window.panel));
-    window.panel.StartFolderChecked();
-    QTreeWidgetItem *outer = childByText(desktopSection(window.panel), QStringLiteral("Outer"));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    panel.StartFolderChecked();
+    QTreeWidgetItem *outer = childByText(desktopSection(panel), QStringLiteral("Outer"));
     outer->setExpanded(true);
     outer->child(0)->setExpanded(true);
     outer->child(0)->child(0)->setExpanded(true);
-    refreshOf(window.panel)->tick();
+    refreshOf(panel)->tick();
     QDir desktop(env.desktopPath());
     // Each listing holds its folder open for as long as it reads, as any program's does; the
     // rename is tried again until none runs.
@@ -151,12 +144,12 @@ void tst_LiveRefresh::shownFoldersCanBeRenamedAndDeleted()
         return desktop.rename(QStringLiteral("Outer"), QStringLiteral("Renamed"));
     }));
     qInfo("the expanded folder's parent renamed at the %d. try, after %lld ms", tries, clock.elapsed());
-    QVERIFY(tickUntil(window.panel, [&] { return childTexts(desktopSection(window.panel)) == QStringList({"Renamed"}); }));
-    QVERIFY(childByText(desktopSection(window.panel), QStringLiteral("Renamed")));
+    QVERIFY(tickUntil(panel, [&] { return childTexts(desktopSection(panel)) == QStringList({"Renamed"}); }));
+    QVERIFY(childByText(desktopSection(panel), QStringLiteral("Renamed")));
     QVERIFY(desktop.rename(QStringLiteral("Renamed/Open"), QStringLiteral("Open")));
     QVERIFY(QDir(desktop.filePath(QStringLiteral("Renamed"))).removeRecursively());
     QVERIFY(QDir(desktop.filePath(QStringLiteral("Open"))).removeRecursively());
-    QVERIFY(tickUntil(window.panel, [&] { return desktopSection(window.panel)->childCount() == 0; }));
+    QVERIFY(tickUntil(panel, [&] { return desktopSection(panel)->childCount() == 0; }));
 }
 
 void tst_LiveRefresh::hiddenPanelListsNothing()
@@ -182,10 +175,8 @@ void tst_LiveRefresh::listingsPerTickAreBounded()
     for (int i = 0; i < 500; ++i)
         folders.append(QStringLiteral("f%1/sub/deeper").arg(i, 3, 10, QLatin1Char('0')));
     QVERIFY(makeFolders(env.desktopPath(), folders));
-    FileSystemView panel;
-    panel.resize(400, 600);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
     QTreeWidgetItem *desktop = desktopSection(panel);
     for (int i = 0; i < desktop->childCount(); ++i) {
         desktop->child(i)->setExpanded(true);
@@ -210,9 +201,9 @@ void tst_LiveRefresh::burstOfNewFolders()
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {"build"}));
     const QString build = QDir(env.desktopPath()).filePath(QStringLiteral("build"));
-    Shown window;
-    QVERIFY(QTest::qWaitForWindowExposed(&window.panel));
-    QTreeWidgetItem *open = childByText(desktopSection(window.panel), QStringLiteral("build"));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    QTreeWidgetItem *open = childByText(desktopSection(panel), QStringLiteral("build"));
     open->setExpanded(true);
 
     constexpr int total = 3000;
@@ -237,7 +228,7 @@ void tst_LiveRefresh::burstOfNewFolders()
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         clock.start();
-        refreshOf(window.panel)->tick();
+        refreshOf(panel)->tick();
         tickUs.append(clock.nsecsElapsed() / 1000);
     });
     poll.start(1000);

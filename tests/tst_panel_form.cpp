@@ -4,6 +4,7 @@
 
 #include "FileSystemView.h"
 #include "FileSystemViewForm_p.h"
+#include "ShownPanel.h"
 #include "TestSupport.h"
 
 #include <QHBoxLayout>
@@ -133,9 +134,8 @@ void tst_PanelForm::formOrderOfItems()
 void tst_PanelForm::buttonRowStaysAboveTreeAndAtTheRight()
 {
     TestEnvironment env;
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
     QPushButton *button = closeButtonOf(panel);
     QSpacerItem *spacer = formOf(panel)->horizontalSpacer;
 

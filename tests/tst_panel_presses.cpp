@@ -3,6 +3,7 @@
 // labels whatever the language, keys that open or only move, and the close button.
 
 #include "FileSystemView.h"
+#include "ShownPanel.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -17,18 +18,6 @@
 #include <optional>
 
 namespace {
-
-// Wires the panel to fileView and shows it with the keyboard focus in its tree.
-bool showWithFocusedTree(FileSystemView &panel, TestFileView &fileView)
-{
-    panel.BindingConnectionsWithWidget(&fileView);
-    panel.show();
-    if (!QTest::qWaitForWindowExposed(&panel))
-        return false;
-    QTreeWidget *tree = treeOf(panel);
-    tree->setFocus();
-    return QTest::qWaitFor([tree] { return tree->hasFocus(); });
-}
 
 // The item that ends the tree as shown: the last child of the last expanded item, downwards.
 QTreeWidgetItem *lastShownItem(const QTreeWidget &tree)
@@ -136,9 +125,8 @@ void tst_PanelPresses::pressWithAnyButton()
 {
     QFETCH(int, button);
     TestEnvironment env;
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
     QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
     QVERIFY(pressItem(computerSection(panel), Qt::MouseButton(button)));
     QCOMPARE(spiedTexts(spy), QStringList({SectionLabel::computer}));
@@ -148,9 +136,8 @@ void tst_PanelPresses::pressesAreNeverFiltered()
 {
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Gone")}));
-    FileSystemView panel;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
     QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
     QTreeWidgetItem *gone = childByText(desktopSection(panel), QStringLiteral("Gone"));
     QVERIFY(gone);
@@ -215,12 +202,13 @@ void tst_PanelPresses::openKeysEmitOncePerPress()
     QFETCH(bool, expanded);
     TestEnvironment env;
     QVERIFY(makeFolders(env.desktopPath(), {QStringLiteral("Alpha/inner"), QStringLiteral("beta")}));
-    FileSystemView panel;
     TestFileView fileView;
-    QVERIFY(showWithFocusedTree(panel, fileView));
-    QTreeWidget *tree = treeOf(panel);
+    ShownPanel panel(fileView);
+    QVERIFY(panel.isReady());
+    QTreeWidget *tree = panel.tree();
     QTreeWidgetItem *alpha = childByText(desktopSection(panel), QStringLiteral("Alpha"));
-    tree->setCurrentItem(alpha);
+    panel.setCurrent(alpha);
+    QVERIFY(QTest::qWaitFor([tree] { return tree->hasFocus(); }));
     QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
     QSignalSpy presses(tree, &QTreeWidget::itemPressed);
 

@@ -5,6 +5,7 @@
 
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
+#include "ShownPanel.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>
@@ -124,11 +125,9 @@ void tst_PanelTranslations::translatedTexts()
 void tst_PanelTranslations::translatorInstalledLaterChangesNothing()
 {
     TestEnvironment env;
-    FileSystemView panel;
     TestFileView fileView;
-    panel.BindingConnectionsWithWidget(&fileView);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    ShownPanel panel(fileView);
+    QVERIFY(panel.isReady());
 
     ScopedTranslator translator(QStringLiteral("de"));
     QVERIFY(translator.isLoaded());

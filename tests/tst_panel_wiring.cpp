@@ -3,6 +3,7 @@
 // hosts that lack the members or go away.
 
 #include "FileSystemView.h"
+#include "ShownPanel.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -88,11 +89,10 @@ void tst_PanelWiring::twoFileViewsBothReceive()
 void tst_PanelWiring::pressBeforeWiringIsNotReplayed()
 {
     TestEnvironment env;
-    FileSystemView panel;
+    ShownPanel panel;
+    QVERIFY(panel.isReady());
     TestFileView fileView;
     TestMainWindow mainWindow;
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
     QSignalSpy spy(&panel, &FileSystemView::sglOpenFileDirectory);
     QVERIFY(pressItem(desktopSection(panel)));
