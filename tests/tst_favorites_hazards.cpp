@@ -140,7 +140,7 @@ void tst_FavoritesHazards::oddFilesAtLockNamesDoNotBlock_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("fifo"); // else a link to a file elsewhere
 
-    for (const char *suffix : {".lock", ".lock.rmlock", ".favorites-lock"}) {
+    for (const char *suffix : LockFiles::suffixes) {
         QTest::addRow("FIFO at %s", suffix) << QString::fromLatin1(suffix) << true;
         QTest::addRow("link at %s", suffix) << QString::fromLatin1(suffix) << false;
     }

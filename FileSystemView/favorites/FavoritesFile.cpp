@@ -6,18 +6,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 namespace {
 
 // A real favorites file holds a few kilobytes; anything beyond this is not one.
 constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
-
-int patienceMs(bool holderStuck, int timeoutMs)
-{
-    return holderStuck ? 0 : timeoutMs;
-}
 
 bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 {
@@ -28,27 +22,14 @@ bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 
 } // namespace
 
-FavoritesIntervals &FavoritesIntervals::current()
-{
-    static FavoritesIntervals intervals;
-    return intervals;
-}
-
-FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &patience)
+FavoritesFile::FavoritesFile(const QString &path, Access access, bool &holderStuck)
     : path(path)
 {
     if (access != Access::readOnly) {
-        lock = std::make_unique<FavoritesLock>(path,
-                                               patienceMs(patience.favoritesHolderStuck, FavoritesIntervals::current().lockWaitMs));
-        patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
-        if (patience.favoritesHolderStuck && access != Access::lastWrite)
+        lock = std::make_unique<FavoritesLock>(path, holderStuck ? 0 : FavoritesIntervals::current().lockWaitMs);
+        holderStuck = !lock->isHeld() && !lock->isUnavailable();
+        if (holderStuck && access != Access::lastWrite)
             return;
-        SettingsLockFiles::removeAbandoned(path);
-        if (SettingsLockFiles::maySettingsLock(path)) {
-            settingsLock = std::make_unique<QLockFile>(path + QLatin1String(".lock"));
-            patience.settingsHolderStuck = !settingsLock->tryLock(
-                patienceMs(patience.settingsHolderStuck, FavoritesIntervals::current().settingsLockWaitMs));
-        }
     }
     contents = FavoritesFileSystem::readRegularFile(path, maxFileBytes);
     if (!contents.isRead)

@@ -12,9 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
-
-// One transaction on the favorites file: it takes the locks, reads the file once within its
+// One transaction on the favorites file: it takes the lock, reads the file once within its
 // bound, and writes it whole and checked. Nothing else touches the file. It lives for one read,
 // or one read and one write; build no tree item and list no folder while it lives.
 class FavoritesFile
@@ -22,13 +20,15 @@ class FavoritesFile
 public:
     enum class Access { readOnly, readWrite, lastWrite };
 
-    // readOnly reads without any lock: a rename puts every version in place whole. readWrite
-    // takes the locks first, waiting as patience allows and telling patience how it went; when
+    // readOnly reads without the lock: a rename puts every version in place whole. readWrite
+    // takes the lock first, waiting its whole bound unless its holder is taken for stuck (one that
+    // kept it through a whole wait costs no second wait until it has been had again), and
+    // telling holderStuck how it went; when
     // there is no lock to be had at all (a read-only folder), it goes on without. lastWrite, the
     // panel's last chance, goes on without the lock also when its holder kept it through a whole
     // wait: the lock is advisory, every save holds it for milliseconds, and a holder stuck that
     // long (stopped, in a debugger, hung on a dead share) writes nothing meanwhile.
-    FavoritesFile(const QString &path, Access access, LockPatience &patience);
+    FavoritesFile(const QString &path, Access access, bool &holderStuck);
     ~FavoritesFile();
     FavoritesFile(const FavoritesFile &) = delete;
     FavoritesFile &operator=(const FavoritesFile &) = delete;
@@ -61,7 +61,6 @@ private:
 
     QString path;
     std::unique_ptr<FavoritesLock> lock;
-    std::unique_ptr<QLockFile> settingsLock;
     FavoritesFileSystem::Contents contents;
     std::optional<FavoritesIni::Document> document;
     QStringList pending;

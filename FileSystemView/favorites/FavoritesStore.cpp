@@ -30,7 +30,7 @@ FavoritesStore::~FavoritesStore()
     if (!pending)
         return;
     // The last chance: worth one whole wait for a holder taken for stuck, then no more.
-    patience = LockPatience();
+    lockHolderStuck = false;
     blockSignals(true);
     save(FavoritesFile::Access::lastWrite);
 }
@@ -86,7 +86,7 @@ void FavoritesStore::reload()
 {
     QStringList favorites;
     {
-        const FavoritesFile file(path, FavoritesFile::Access::readOnly, patience);
+        const FavoritesFile file(path, FavoritesFile::Access::readOnly, lockHolderStuck);
         if (!file.isRead()) {
             retryLater();
             return;
@@ -117,14 +117,14 @@ void FavoritesStore::changed(bool reorder)
     emit favoritesChanged(shown);
 }
 
-// The file is read and written under its locks; the section follows only when they are let go.
+// The file is read and written under its lock; the section follows only when it is let go.
 void FavoritesStore::save(FavoritesFile::Access access)
 {
     saveTimer.stop();
     QStringList favorites;
     bool tookIn = false;
     {
-        FavoritesFile file(path, access, patience);
+        FavoritesFile file(path, access, lockHolderStuck);
         if (!file.isRead()) {
             retryLater();
             return;

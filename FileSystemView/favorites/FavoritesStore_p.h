@@ -16,7 +16,7 @@
     favoritesChanged().
 
     Every change is shown at once and saved on the next turn of the event loop, all changes of
-    one turn in one save. A save is a three-way merge under the file's locks: of the list this
+    one turn in one save. A save is a three-way merge under the file's lock: of the list this
     store last read or wrote, the list in the file now, and this list. What someone else removed
     from the file since leaves this list, unless this store added it since; what someone else
     added comes in; what this store removed or moved since stays removed or moved, whatever was
@@ -92,7 +92,8 @@ private:
     bool reordered = false;
     bool pending = false;
     bool loaded = false;
-    LockPatience patience;
+    // Whether the lock's holder kept it through a whole wait, and has not let it go since.
+    bool lockHolderStuck = false;
     QTimer saveTimer;
     QTimer retryTimer;
 };
