@@ -4,6 +4,7 @@
 
 #include "FavoritesLock_p.h"
 #include "FavoritesStore_p.h"
+#include "ShortIntervals.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -49,18 +50,6 @@ QByteArray withLines(QByteArray text, const QStringList &favorites)
 {
     return text.replace("{favorites}", favoritesLines(favorites));
 }
-
-// Saves that wait for a lock and retry briefly, while it lives.
-struct ShortIntervals
-{
-    const FavoritesIntervals saved = FavoritesIntervals::current();
-    ShortIntervals()
-    {
-        FavoritesIntervals::current().lockWaitMs = 200;
-        FavoritesIntervals::current().retryMs = 100;
-    }
-    ~ShortIntervals() { FavoritesIntervals::current() = saved; }
-};
 
 QStringList filesAside(const QString &file)
 {

@@ -14,12 +14,6 @@ constexpr std::chrono::microseconds longestPause(2000);
 
 } // namespace
 
-FavoritesIntervals &FavoritesIntervals::current()
-{
-    static FavoritesIntervals intervals;
-    return intervals;
-}
-
 FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
     : lock(filePath + QLatin1String(".lock"))
 {

@@ -5,21 +5,10 @@
 // The cross-process lock around one read and write of the favorites file: QSettings' own,
 // "<file>.lock", so that a host writing the file through QSettings and every panel take turns.
 
+#include "FavoritesIntervals_p.h"
+
 #include <QLockFile>
 #include <QString>
-
-// How long saves wait for the lock and how soon they are tried again, in one place: the tests
-// shorten them.
-struct FavoritesIntervals
-{
-    // Long enough for every other panel to finish a save. The tests' helpers judge an
-    // addition that took longer by the default.
-    static constexpr int defaultLockWaitMs = 2000;
-    int lockWaitMs = defaultLockWaitMs;
-    int retryMs = 3000;
-
-    static FavoritesIntervals &current();
-};
 
 // "<file>.lock" taken with QLockFile, tried without waiting in a short back-off loop, so that
 // abandoned lock files are cleared between tries (LockFiles::removeAbandoned). QLockFile itself
