@@ -22,7 +22,7 @@ bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 
 } // namespace
 
-FavoritesFile::FavoritesFile(const QString &path, Access access, bool &holderStuck)
+FavoritesFile::FavoritesFile(const QString &path, Access access, bool &holderStuck, Besides besides)
     : path(path)
 {
     if (access != Access::readOnly) {
@@ -36,7 +36,8 @@ FavoritesFile::FavoritesFile(const QString &path, Access access, bool &holderStu
         return;
     document.emplace(contents.bytes);
     read = true;
-    readPending();
+    if (besides == Besides::look)
+        readPending();
 }
 
 // Never more than a few: each is one panel's quit while the file could not be replaced.

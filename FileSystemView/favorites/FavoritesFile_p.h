@@ -28,7 +28,10 @@ public:
     // panel's last chance, goes on without the lock also when its holder kept it through a whole
     // wait: the lock is advisory, every save holds it for milliseconds, and a holder stuck that
     // long (stopped, in a debugger, hung on a dead share) writes nothing meanwhile.
-    FavoritesFile(const QString &path, Access access, bool &holderStuck);
+    // Besides: whether to look for what panels left beside the file (pendingAdditions()). The
+    // look lists the file's folder, so a save makes it only where a reading found something.
+    enum class Besides { look, skip };
+    FavoritesFile(const QString &path, Access access, bool &holderStuck, Besides besides = Besides::look);
     ~FavoritesFile();
     FavoritesFile(const FavoritesFile &) = delete;
     FavoritesFile &operator=(const FavoritesFile &) = delete;
@@ -50,7 +53,7 @@ public:
 
     // The favorites that panels which could not store them before they went left beside the
     // file, as "<file>.pending-<pid>-<n>" (written exclusively, this user's alone): a write()
-    // that stores them removes those files.
+    // that stores them removes those files. Empty unless looked for.
     const QStringList &pendingAdditions() const { return pending; }
     bool leavePending(const QStringList &additions) const;
 

@@ -98,7 +98,8 @@ void FavoritesStore::reload()
         // whoever damaged it may be writing it still.
         const bool damaged = isDamage(file);
         favorites = merged(damaged ? seenList : reading.favorites);
-        const bool needsWrite = pending || !file.pendingAdditions().isEmpty()
+        pendingBeside = !file.pendingAdditions().isEmpty();
+        const bool needsWrite = pending || pendingBeside
             || (!damaged && (favorites != reading.favorites || (!reading.isExact && !favorites.isEmpty())));
         if (!needsWrite && !damaged)
             see(reading.favorites);
@@ -124,7 +125,8 @@ void FavoritesStore::save(FavoritesFile::Access access)
     QStringList favorites;
     bool tookIn = false;
     {
-        FavoritesFile file(path, access, lockHolderStuck);
+        FavoritesFile file(path, access, lockHolderStuck,
+                           pendingBeside ? FavoritesFile::Besides::look : FavoritesFile::Besides::skip);
         if (!file.isRead()) {
             retryLater();
             return;
@@ -139,6 +141,7 @@ void FavoritesStore::save(FavoritesFile::Access access)
             removed.clear();
             moved.clear();
             pending = false;
+            pendingBeside = false;
         } else {
             // Merged with what the file holds: that is what the next try starts from.
             if (!damaged)

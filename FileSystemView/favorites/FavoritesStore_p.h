@@ -94,6 +94,8 @@ private:
     QSet<QString> moved;
     bool pending = false;
     bool loaded = false;
+    // Whether the last reading found what panels left beside the file, for the save to take in.
+    bool pendingBeside = false;
     // Whether the lock's holder kept it through a whole wait, and has not let it go since.
     bool lockHolderStuck = false;
     QTimer saveTimer;
