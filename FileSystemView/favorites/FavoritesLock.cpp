@@ -2,15 +2,15 @@
 #include "FavoritesLock_p.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
-constexpr std::chrono::microseconds firstPause(100);
-constexpr std::chrono::microseconds longestPause(2000);
+// The pauses between tries double up to the longest; Windows sleeps a millisecond at the least.
+constexpr unsigned long firstPauseUs = 100;
+constexpr unsigned long longestPauseUs = 2000;
 
 } // namespace
 
@@ -23,7 +23,7 @@ FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
     }
     QElapsedTimer clock;
     clock.start();
-    std::chrono::microseconds pause = firstPause;
+    unsigned long pauseUs = firstPauseUs;
     for (;;) {
         LockFiles::removeAbandoned(filePath);
         if (lock.tryLock(0))
@@ -31,7 +31,7 @@ FavoritesLock::FavoritesLock(const QString &filePath, int timeoutMs)
         unavailable = lock.error() != QLockFile::LockFailedError;
         if (unavailable || clock.hasExpired(timeoutMs))
             return;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(2 * pause, longestPause);
+        QThread::usleep(pauseUs);
+        pauseUs = std::min(2 * pauseUs, longestPauseUs);
     }
 }
