@@ -7,6 +7,7 @@
 
 #include "FavoritesLock_p.h"
 #include "FileSystemView.h"
+#include "ShortIntervals.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -140,7 +141,7 @@ void tst_FavoritesHazards::oddFilesAtLockNamesDoNotBlock_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("fifo"); // else a link to a file elsewhere
 
-    for (const char *suffix : {".lock", ".lock.rmlock", ".favorites-lock"}) {
+    for (const char *suffix : LockFiles::suffixes) {
         QTest::addRow("FIFO at %s", suffix) << QString::fromLatin1(suffix) << true;
         QTest::addRow("link at %s", suffix) << QString::fromLatin1(suffix) << false;
     }
@@ -206,6 +207,7 @@ void tst_FavoritesHazards::burstOfAdditionsIsSavedOnce()
 // A holder that took the lock and was stopped (Ctrl+Z, a debugger) keeps it until it goes on.
 void tst_FavoritesHazards::stoppedLockHolderCostsOneWait()
 {
+    const ShortIntervals brief;
     TestEnvironment env;
     const QString file = env.favoritesFile();
     QVERIFY(makeFile(file, favoritesFileText({"/A"})));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Abandoned settings lock files: the clean-up before a save removes only an empty lock file
-// that no live process holds, leaving a live writer's and one that names its holder to
-// QLockFile; and a panel takes over the locks that a finished writer left, within a bound.
+// Abandoned lock files: the clean-up between tries of the lock removes only an empty lock file
+// that no live process holds and that is past a writer's first moments, leaving a live writer's
+// and one that names its holder to QLockFile; and a panel takes over the lock files that a
+// finished writer left, within a bound.
 
 #include "FavoritesAdder.h"
 #include "FavoritesLock_p.h"
@@ -9,6 +10,7 @@
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,7 @@
 namespace {
 
 enum class Holder { None, LiveWriter };
+enum class Age { Old, JustMade };
 
 // Holds a lock file open as a live writer does until it has written its process id: on Unix
 // with a flock on it, on Windows with a handle that shares the file for reading and writing
@@ -72,9 +75,16 @@ QString lockHostName()
 #endif
 }
 
+bool setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Holder)
+Q_DECLARE_METATYPE(Age)
 
 class tst_FavoritesLocks : public QObject
 {
@@ -92,14 +102,22 @@ void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<Holder>("holder");
+    QTest::addColumn<Age>("age");
     QTest::addColumn<bool>("removed");
 
-    for (const char *suffix : SettingsLockFiles::suffixes) {
+    for (const char *suffix : LockFiles::suffixes) {
         const QString name = QString::fromLatin1(suffix);
-        QTest::addRow("%s, empty, abandoned", suffix) << name << QByteArray() << Holder::None << true;
-        QTest::addRow("%s, empty, held by a live writer", suffix) << name << QByteArray() << Holder::LiveWriter << false;
-        QTest::addRow("%s, naming its holder", suffix) << name << QByteArray("1\nhost\nmachine\n") << Holder::None << false;
+        QTest::addRow("%s, empty, abandoned", suffix) << name << QByteArray() << Holder::None << Age::Old << true;
+        QTest::addRow("%s, empty, held by a live writer", suffix) << name << QByteArray() << Holder::LiveWriter << Age::Old
+                                                                  << false;
+        QTest::addRow("%s, naming its holder", suffix) << name << QByteArray("1\nhost\nmachine\n") << Holder::None
+                                                       << Age::Old << false;
     }
+#ifdef Q_OS_UNIX
+    // A writer that created it may not have flocked it yet; on Windows it holds it from its creation.
+    QTest::newRow(".lock, empty, just made") << QStringLiteral(".lock") << QByteArray() << Holder::None << Age::JustMade
+                                             << false;
+#endif
 }
 
 void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved()
@@ -107,6 +125,7 @@ void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved()
     QFETCH(QString, suffix);
     QFETCH(QByteArray, contents);
     QFETCH(Holder, holder);
+    QFETCH(Age, age);
     QFETCH(bool, removed);
 
     TestEnvironment env;
@@ -115,13 +134,15 @@ void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved()
     QVERIFY(makeFile(file, stored));
     const QString lock = file + suffix;
     QVERIFY(makeFile(lock, contents));
+    if (age == Age::Old)
+        QVERIFY(setModified(lock, QDateTime::currentDateTime().addSecs(-2)));
     std::unique_ptr<LiveWriter> writer;
     if (holder == Holder::LiveWriter) {
         writer = std::make_unique<LiveWriter>(lock);
         QVERIFY(writer->isHolding());
     }
 
-    SettingsLockFiles::removeAbandoned(file);
+    LockFiles::removeAbandoned(file);
     QCOMPARE(QFileInfo::exists(lock), !removed);
     QCOMPARE(fileBytes(file), stored);
 }
@@ -131,18 +152,15 @@ void tst_FavoritesLocks::abandonedLockFileIsTakenOver_data()
     QTest::addColumn<bool>("emptyLock");
     QTest::addColumn<bool>("emptyTakeoverLock");
     QTest::addColumn<bool>("nestedTakeoverLock"); // the takeover lock is a finished process's, beside an empty one of its own
-    QTest::addColumn<QStringList>("leftBehind");
 
     // QSettings writes under "<file>.lock" and QLockFile takes a stale one over under
     // "<file>.lock.rmlock", and a stale one of those under "<file>.lock.rmlock.rmlock": a
     // writer killed between creating one and writing its process id into it leaves it empty.
-    QTest::newRow("empty") << true << false << false << QStringList();
-    QTest::newRow("of a finished process") << false << false << false << QStringList();
-    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true << false << QStringList();
-    // QLockFile would wait until the empty one is 30 s old: only the bounded wait stands.
-    QTest::newRow("of a finished process, beside an empty nested takeover lock")
-        << false << false << true
-        << QStringList({"Favorites.ini.lock", "Favorites.ini.lock.rmlock", "Favorites.ini.lock.rmlock.rmlock"});
+    QTest::newRow("empty") << true << false << false;
+    QTest::newRow("of a finished process") << false << false << false;
+    QTest::newRow("of a finished process, beside an empty takeover lock") << false << true << false;
+    // QLockFile alone would wait until the empty nested one is 30 s old.
+    QTest::newRow("of a finished process, beside an empty nested takeover lock") << false << false << true;
 }
 
 void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
@@ -150,7 +168,6 @@ void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
     QFETCH(bool, emptyLock);
     QFETCH(bool, emptyTakeoverLock);
     QFETCH(bool, nestedTakeoverLock);
-    QFETCH(QStringList, leftBehind);
 
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"A", "B"}));
@@ -178,7 +195,7 @@ void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
     }
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QVERIFY(fileBytes(file).contains(settingsLineEnd + "Favorites2=" + QFile::encodeName(b) + settingsLineEnd));
-    QCOMPARE(filesBeside(file), leftBehind);
+    QCOMPARE(filesBeside(file), QStringList());
 }
 
 QTEST_MAIN(tst_FavoritesLocks)

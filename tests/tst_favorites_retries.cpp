@@ -84,9 +84,9 @@ private:
 class Mode : public Obstacle
 {
 public:
-    Mode(const QString &path, mode_t mode, mode_t restored)
+    Mode(const QString &path, mode_t mode, mode_t restoredMode)
         : name(QFile::encodeName(path))
-        , restored(restored)
+        , restored(restoredMode)
         , set(::chmod(name.constData(), mode) == 0)
     {
     }

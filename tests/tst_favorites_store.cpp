@@ -4,6 +4,7 @@
 
 #include "FavoritesLock_p.h"
 #include "FavoritesStore_p.h"
+#include "ShortIntervals.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -50,18 +51,6 @@ QByteArray withLines(QByteArray text, const QStringList &favorites)
     return text.replace("{favorites}", favoritesLines(favorites));
 }
 
-// Saves that wait for a lock and retry briefly, while it lives.
-struct ShortIntervals
-{
-    const FavoritesIntervals saved = FavoritesIntervals::current();
-    ShortIntervals()
-    {
-        FavoritesIntervals::current().lockWaitMs = 200;
-        FavoritesIntervals::current().retryMs = 100;
-    }
-    ~ShortIntervals() { FavoritesIntervals::current() = saved; }
-};
-
 QStringList filesAside(const QString &file)
 {
     const QFileInfo info(file);
@@ -96,6 +85,7 @@ private slots:
 
 void tst_FavoritesStore::savesMergeWithTheFile_data()
 {
+    // Every kind of change a store keeps until its save, and how it meets what others did to the file.
     QTest::addColumn<QStringList>("stored");     // the file when the store loads it
     QTest::addColumn<QStringList>("operations"); // this store's, in one turn
     QTest::addColumn<QStringList>("meanwhile");  // the file as someone else left it before the save
@@ -119,6 +109,18 @@ void tst_FavoritesStore::savesMergeWithTheFile_data()
         << QStringList({"move C 0"}) << QStringList({"A", "B", "C", "D"}) << QStringList({"C", "A", "B", "D"});
     QTest::newRow("moved here, removed elsewhere") << QStringList({"A", "B", "C"})
         << QStringList({"move A 2"}) << QStringList({"A", "C"}) << QStringList({"C", "A"});
+    // A move is of the one favorite, placed after the one before it here: a move saved after
+    // another panel's (retried, or made before that panel's was seen) undoes neither it nor a
+    // removal made there.
+    QTest::newRow("moved here and elsewhere, both stay") << QStringList({"A", "B", "C"})
+        << QStringList({"move A 1"}) << QStringList({"C", "A", "B"}) << QStringList({"C", "B", "A"});
+    QTest::newRow("moved here, removed elsewhere before it was seen") << QStringList({"A", "B", "C", "D"})
+        << QStringList({"move D 1"}) << QStringList({"A", "C", "D"}) << QStringList({"A", "D", "C"});
+    QTest::newRow("two moves here, as shown") << QStringList({"A", "B", "C", "D"})
+        << QStringList({"move D 0", "move C 0", "move A 3"}) << QStringList({"A", "B", "C", "D"})
+        << QStringList({"C", "D", "B", "A"});
+    QTest::newRow("dropped here at a place, moved elsewhere") << QStringList({"A", "B", "C"})
+        << QStringList({"add X", "move X 0"}) << QStringList({"B", "A", "C"}) << QStringList({"X", "B", "A", "C"});
     QTest::newRow("everything removed here") << QStringList({"A", "B"})
         << QStringList({"remove A", "remove B"}) << QStringList({"A", "B"}) << QStringList();
 }

@@ -7,6 +7,7 @@
 #include "FavoritesAdder.h"
 #include "FavoritesMenu.h"
 #include "FileSystemView.h"
+#include "ShortIntervals.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
 
@@ -87,6 +88,7 @@ void tst_FavoritesWatch::followsFileChangedElsewhere_data()
 // Each change is made twice: the second shows that the watch was set up again after the first.
 void tst_FavoritesWatch::followsFileChangedElsewhere()
 {
+    const ShortIntervals brief;
     QFETCH(QString, how);
     TestEnvironment env;
     const QString file = env.favoritesFile();
@@ -145,6 +147,7 @@ void tst_FavoritesWatch::burstOfWritesIsReadOnce()
 
 void tst_FavoritesWatch::panelsOfOneProcessInStep()
 {
+    const ShortIntervals brief;
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"a/sub", "b"}));
     const QString a = env.root() + QStringLiteral("/a");
@@ -215,6 +218,7 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels_data()
 // removed favorite back nor undoes a move.
 void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
 {
+    const ShortIntervals brief;
     QFETCH(QString, where);
     QFETCH(QString, change);
     QFETCH(QList<int>, order);
@@ -272,6 +276,7 @@ void tst_FavoritesWatch::removalsAndMovesReachOtherPanels()
 
 void tst_FavoritesWatch::removalSticksWhileAnotherProcessAdds()
 {
+    const ShortIntervals brief;
     TestEnvironment env;
     QVERIFY(makeFolders(env.root(), {"a", "b", "c"}));
     const QStringList stored{env.root() + "/a", env.root() + "/b", env.root() + "/c"};

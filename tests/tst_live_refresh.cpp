@@ -115,8 +115,9 @@ void tst_LiveRefresh::goneFavoriteTurnsGreyAndBack()
     QVERIFY(tickUntil(panel, isGrey));
     QCOMPARE(childTexts(favorite), QStringList());
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
-    QVERIFY(tickUntil(panel, [&] { return !isGrey(); }));
-    QCOMPARE(childTexts(favorite), QStringList({"sub"}));
+    // A listing that read the folder while it was away and asked whether it is one once it was
+    // back finds it empty: the next tick fills it in.
+    QVERIFY(tickUntil(panel, [&] { return !isGrey() && childTexts(favorite) == QStringList({"sub"}); }));
 }
 
 // Nothing of the panel's holds a shown folder open: on Windows a handle on a folder (as a change

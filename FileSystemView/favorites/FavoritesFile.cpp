@@ -6,18 +6,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 namespace {
 
 // A real favorites file holds a few kilobytes; anything beyond this is not one.
 constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
-
-int patienceMs(bool holderStuck, int timeoutMs)
-{
-    return holderStuck ? 0 : timeoutMs;
-}
 
 bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 {
@@ -28,34 +22,22 @@ bool writeWhole(QFileDevice &file, const QByteArray &bytes)
 
 } // namespace
 
-FavoritesIntervals &FavoritesIntervals::current()
-{
-    static FavoritesIntervals intervals;
-    return intervals;
-}
-
-FavoritesFile::FavoritesFile(const QString &path, Access access, LockPatience &patience)
-    : path(path)
+FavoritesFile::FavoritesFile(const QString &filePath, Access access, bool &holderStuck, Besides besides)
+    : path(filePath)
 {
     if (access != Access::readOnly) {
-        lock = std::make_unique<FavoritesLock>(path,
-                                               patienceMs(patience.favoritesHolderStuck, FavoritesIntervals::current().lockWaitMs));
-        patience.favoritesHolderStuck = !lock->isHeld() && !lock->isUnavailable();
-        if (patience.favoritesHolderStuck && access != Access::lastWrite)
+        lock = std::make_unique<FavoritesLock>(path, holderStuck ? 0 : FavoritesIntervals::current().lockWaitMs);
+        holderStuck = !lock->isHeld() && !lock->isUnavailable();
+        if (holderStuck && access != Access::lastWrite)
             return;
-        SettingsLockFiles::removeAbandoned(path);
-        if (SettingsLockFiles::maySettingsLock(path)) {
-            settingsLock = std::make_unique<QLockFile>(path + QLatin1String(".lock"));
-            patience.settingsHolderStuck = !settingsLock->tryLock(
-                patienceMs(patience.settingsHolderStuck, FavoritesIntervals::current().settingsLockWaitMs));
-        }
     }
     contents = FavoritesFileSystem::readRegularFile(path, maxFileBytes);
     if (!contents.isRead)
         return;
     document.emplace(contents.bytes);
     read = true;
-    readPending();
+    if (besides == Besides::look)
+        readPending();
 }
 
 // Never more than a few: each is one panel's quit while the file could not be replaced.
@@ -128,16 +110,16 @@ bool FavoritesFile::removePending() const
 
 // A file kept aside goes first, so that the new one stands at the name itself and not at the
 // end of a link to it.
-bool FavoritesFile::commit(const QByteArray &contents, bool keepAside) const
+bool FavoritesFile::commit(const QByteArray &bytes, bool keepAside) const
 {
-    if (contents == this->contents.bytes && !keepAside)
+    if (bytes == contents.bytes && !keepAside)
         return true;
     const QString aside = path + QLatin1String(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (keepAside && !QFile::rename(path, aside))
         return false;
     QSaveFile file(path);
-    if (!writeWhole(file, contents))
+    if (!writeWhole(file, bytes))
         return false;
     FavoritesFileSystem::keepOwner(file, keepAside ? aside : path);
     return file.commit();

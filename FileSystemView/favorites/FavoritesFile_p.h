@@ -12,9 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
-
-// One transaction on the favorites file: it takes the locks, reads the file once within its
+// One transaction on the favorites file: it takes the lock, reads the file once within its
 // bound, and writes it whole and checked. Nothing else touches the file. It lives for one read,
 // or one read and one write; build no tree item and list no folder while it lives.
 class FavoritesFile
@@ -22,13 +20,18 @@ class FavoritesFile
 public:
     enum class Access { readOnly, readWrite, lastWrite };
 
-    // readOnly reads without any lock: a rename puts every version in place whole. readWrite
-    // takes the locks first, waiting as patience allows and telling patience how it went; when
+    // readOnly reads without the lock: a rename puts every version in place whole. readWrite
+    // takes the lock first, waiting its whole bound unless its holder is taken for stuck (one that
+    // kept it through a whole wait costs no second wait until it has been had again), and
+    // telling holderStuck how it went; when
     // there is no lock to be had at all (a read-only folder), it goes on without. lastWrite, the
     // panel's last chance, goes on without the lock also when its holder kept it through a whole
     // wait: the lock is advisory, every save holds it for milliseconds, and a holder stuck that
     // long (stopped, in a debugger, hung on a dead share) writes nothing meanwhile.
-    FavoritesFile(const QString &path, Access access, LockPatience &patience);
+    // Besides: whether to look for what panels left beside the file (pendingAdditions()). The
+    // look lists the file's folder, so a save makes it only where a reading found something.
+    enum class Besides { look, skip };
+    FavoritesFile(const QString &filePath, Access access, bool &holderStuck, Besides besides = Besides::look);
     ~FavoritesFile();
     FavoritesFile(const FavoritesFile &) = delete;
     FavoritesFile &operator=(const FavoritesFile &) = delete;
@@ -50,18 +53,17 @@ public:
 
     // The favorites that panels which could not store them before they went left beside the
     // file, as "<file>.pending-<pid>-<n>" (written exclusively, this user's alone): a write()
-    // that stores them removes those files.
+    // that stores them removes those files. Empty unless looked for.
     const QStringList &pendingAdditions() const { return pending; }
     bool leavePending(const QStringList &additions) const;
 
 private:
     void readPending();
     bool removePending() const;
-    bool commit(const QByteArray &contents, bool keepAside) const;
+    bool commit(const QByteArray &bytes, bool keepAside) const;
 
     QString path;
     std::unique_ptr<FavoritesLock> lock;
-    std::unique_ptr<QLockFile> settingsLock;
     FavoritesFileSystem::Contents contents;
     std::optional<FavoritesIni::Document> document;
     QStringList pending;

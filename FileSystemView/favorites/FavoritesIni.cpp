@@ -97,7 +97,7 @@ bool nextLine(const QByteArray &data, int &position, int to, Line &line)
 class TextDecoder
 {
 public:
-    explicit TextDecoder(bool utf8) : utf8(utf8) {}
+    explicit TextDecoder(bool decodesUtf8) : utf8(decodesUtf8) {}
 
     void append(QString &text, const char *from, int size)
     {
@@ -480,8 +480,8 @@ FavoritesIni::Reading readingOf(NumberedValues values, const std::optional<QVari
 
 namespace FavoritesIni {
 
-Document::Document(const QByteArray &bytes)
-    : bytes(bytes)
+Document::Document(const QByteArray &fileBytes)
+    : bytes(fileBytes)
 {
     const bool utf8 = readsAsUtf8(bytes);
     const int textStart = bytes.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;

@@ -62,7 +62,7 @@ struct Reading
 class Document
 {
 public:
-    explicit Document(const QByteArray &bytes);
+    explicit Document(const QByteArray &fileBytes);
 
     const Reading &reading() const { return read; }
     // The file with its Number and Favorites<n> lines of General replaced by favorites, every

@@ -30,7 +30,7 @@ FavoritesStore::~FavoritesStore()
     if (!pending)
         return;
     // The last chance: worth one whole wait for a holder taken for stuck, then no more.
-    patience = LockPatience();
+    lockHolderStuck = false;
     blockSignals(true);
     save(FavoritesFile::Access::lastWrite);
 }
@@ -53,7 +53,7 @@ bool FavoritesStore::add(const QString &favorite)
     listed.insert(favorite);
     added.insert(favorite);
     removed.remove(favorite);
-    changed(false);
+    changed();
     return true;
 }
 
@@ -65,7 +65,7 @@ bool FavoritesStore::remove(const QString &favorite)
     listed.remove(favorite);
     removed.insert(favorite);
     added.remove(favorite);
-    changed(false);
+    changed();
     return true;
 }
 
@@ -78,7 +78,8 @@ bool FavoritesStore::move(const QString &favorite, int toIndex)
     if (from == to)
         return false;
     shown.move(from, to);
-    changed(true);
+    moved.insert(favorite);
+    changed();
     return true;
 }
 
@@ -86,7 +87,7 @@ void FavoritesStore::reload()
 {
     QStringList favorites;
     {
-        const FavoritesFile file(path, FavoritesFile::Access::readOnly, patience);
+        const FavoritesFile file(path, FavoritesFile::Access::readOnly, lockHolderStuck);
         if (!file.isRead()) {
             retryLater();
             return;
@@ -97,7 +98,8 @@ void FavoritesStore::reload()
         // whoever damaged it may be writing it still.
         const bool damaged = isDamage(file);
         favorites = merged(damaged ? seenList : reading.favorites);
-        const bool needsWrite = pending || !file.pendingAdditions().isEmpty()
+        pendingBeside = !file.pendingAdditions().isEmpty();
+        const bool needsWrite = pending || pendingBeside
             || (!damaged && (favorites != reading.favorites || (!reading.isExact && !favorites.isEmpty())));
         if (!needsWrite && !damaged)
             see(reading.favorites);
@@ -109,22 +111,22 @@ void FavoritesStore::reload()
         adopt(favorites);
 }
 
-void FavoritesStore::changed(bool reorder)
+void FavoritesStore::changed()
 {
-    reordered = reordered || reorder;
     pending = true;
     saveTimer.start();
     emit favoritesChanged(shown);
 }
 
-// The file is read and written under its locks; the section follows only when they are let go.
+// The file is read and written under its lock; the section follows only when it is let go.
 void FavoritesStore::save(FavoritesFile::Access access)
 {
     saveTimer.stop();
     QStringList favorites;
     bool tookIn = false;
     {
-        FavoritesFile file(path, access, patience);
+        FavoritesFile file(path, access, lockHolderStuck,
+                           pendingBeside ? FavoritesFile::Besides::look : FavoritesFile::Besides::skip);
         if (!file.isRead()) {
             retryLater();
             return;
@@ -137,8 +139,9 @@ void FavoritesStore::save(FavoritesFile::Access access)
             see(favorites);
             added.clear();
             removed.clear();
-            reordered = false;
+            moved.clear();
             pending = false;
+            pendingBeside = false;
         } else {
             // Merged with what the file holds: that is what the next try starts from.
             if (!damaged)
@@ -194,30 +197,39 @@ void FavoritesStore::see(const QStringList &inFile)
     seen = setOf(inFile);
 }
 
-// This list merged with inFile, the file's list now, over the list last seen.
+// This list merged with inFile, the file's list now, over the list last seen: the file's order,
+// then what only this list holds, then each favorite moved here placed after the one before it
+// here, so that a move is of that favorite alone and undoes none made elsewhere.
 QStringList FavoritesStore::merged(const QStringList &inFile) const
 {
     const QSet<QString> fileSet = setOf(inFile);
-    const auto keptHere = [&](const QString &favorite) {
-        return fileSet.contains(favorite) || !seen.contains(favorite) || added.contains(favorite);
-    };
-    const auto keptFromFile = [&](const QString &favorite) {
-        return !removed.contains(favorite) && (listed.contains(favorite) || !seen.contains(favorite));
-    };
     QStringList favorites;
     favorites.reserve(shown.size() + inFile.size());
-    const QStringList &first = reordered ? shown : inFile;
-    const QStringList &second = reordered ? inFile : shown;
-    for (const QString &favorite : first) {
-        if (reordered ? keptHere(favorite) : keptFromFile(favorite))
+    for (const QString &favorite : inFile) {
+        if (!removed.contains(favorite) && (listed.contains(favorite) || !seen.contains(favorite)))
             favorites.append(favorite);
     }
-    const QSet<QString> firstSet = reordered ? listed : fileSet;
-    for (const QString &favorite : second) {
-        if (!firstSet.contains(favorite) && (reordered ? keptFromFile(favorite) : keptHere(favorite)))
+    for (const QString &favorite : shown) {
+        if (!fileSet.contains(favorite) && (!seen.contains(favorite) || added.contains(favorite)))
             favorites.append(favorite);
     }
+    if (!moved.isEmpty())
+        placeMoved(favorites);
     return favorites;
+}
+
+void FavoritesStore::placeMoved(QStringList &favorites) const
+{
+    const QSet<QString> kept = setOf(favorites);
+    for (int i = 0; i < shown.size(); ++i) {
+        if (!moved.contains(shown.at(i)) || !kept.contains(shown.at(i)))
+            continue;
+        favorites.removeOne(shown.at(i));
+        int before = i - 1;
+        while (before >= 0 && !kept.contains(shown.at(before)))
+            --before;
+        favorites.insert(before < 0 ? 0 : favorites.indexOf(shown.at(before)) + 1, shown.at(i));
+    }
 }
 
 void FavoritesStore::adopt(const QStringList &favorites)

@@ -16,11 +16,12 @@
     favoritesChanged().
 
     Every change is shown at once and saved on the next turn of the event loop, all changes of
-    one turn in one save. A save is a three-way merge under the file's locks: of the list this
+    one turn in one save. A save is a three-way merge under the file's lock: of the list this
     store last read or wrote, the list in the file now, and this list. What someone else removed
     from the file since leaves this list, unless this store added it since; what someone else
     added comes in; what this store removed or moved since stays removed or moved, whatever was
-    added elsewhere meanwhile. A file that stands but lost its list (cut short, overwritten,
+    added elsewhere meanwhile. A move is of one favorite, to after the one before it here: it
+    undoes no move made elsewhere. A file that stands but lost its list (cut short, overwritten,
     its Number gone) is taken for the list last seen in it, until a change of this store's
     writes the merged list; Number=0, or the file removed, is a removal of all. A save that could
     not be made (lock held past its bound, file unreadable or not writable, disk full) is retried
@@ -70,13 +71,14 @@ signals:
     void favoritesChanged(const QStringList &favorites);
 
 private:
-    void changed(bool reorder);
+    void changed();
     void save(FavoritesFile::Access access = FavoritesFile::Access::readWrite);
     bool takeIn(const QStringList &additions);
     QStringList additions() const;
     bool isDamage(const FavoritesFile &file) const;
     void see(const QStringList &inFile);
     QStringList merged(const QStringList &inFile) const;
+    void placeMoved(QStringList &favorites) const;
     void adopt(const QStringList &favorites);
     void retryLater();
     void retry();
@@ -89,10 +91,13 @@ private:
     QSet<QString> seen;
     QSet<QString> added;
     QSet<QString> removed;
-    bool reordered = false;
+    QSet<QString> moved;
     bool pending = false;
     bool loaded = false;
-    LockPatience patience;
+    // Whether the last reading found what panels left beside the file, for the save to take in.
+    bool pendingBeside = false;
+    // Whether the lock's holder kept it through a whole wait, and has not let it go since.
+    bool lockHolderStuck = false;
     QTimer saveTimer;
     QTimer retryTimer;
 };

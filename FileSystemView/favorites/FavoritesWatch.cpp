@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "FavoritesWatch_p.h"
+#include "FavoritesIntervals_p.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
-
-// A burst of changes is taken in once it has been quiet this long,
-constexpr qint64 quietMs = 100;
-// or once it has lasted this long, so that a panel follows a steady stream of saves elsewhere.
-constexpr qint64 longestWaitMs = 500;
 
 // The file's folder, or while that is missing its nearest existing ancestor.
 QString watchedFolder(const QString &file)
@@ -43,7 +39,9 @@ void FavoritesWatch::noticeChange()
 {
     if (!quiet.isActive())
         burst.start();
-    quiet.start(int(std::max<qint64>(0, std::min(quietMs, longestWaitMs - burst.elapsed()))));
+    const FavoritesIntervals &intervals = FavoritesIntervals::current();
+    const qint64 left = intervals.watchLongestWaitMs - burst.elapsed();
+    quiet.start(int(std::max<qint64>(0, std::min<qint64>(intervals.watchQuietMs, left))));
 }
 
 // Watches afresh before changed() goes out, so that whatever changes after the reading that
