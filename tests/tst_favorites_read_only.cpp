@@ -112,8 +112,8 @@ void tst_FavoritesReadOnly::removedAndAddedAgainWhileReadOnlyStays()
     QObject secondPanel;
     FavoritesStore first(file, &firstPanel);
     FavoritesStore second(file, &secondPanel);
-    first.load();
-    second.load();
+    first.reload();
+    second.reload();
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser;
     const QFile::Permissions readWrite = readOnly | QFile::WriteOwner | QFile::WriteUser;
     const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, readWrite); });

@@ -138,7 +138,7 @@ void tst_FavoritesStore::savesMergeWithTheFile()
     QObject panel;
     FavoritesStore store(file, &panel);
     QCOMPARE(FavoritesStore::of(&panel), &store);
-    store.load();
+    store.reload();
     QCOMPARE(store.favorites(), stored);
     for (const QString &operation : operations)
         apply(store, operation);
@@ -182,7 +182,7 @@ void tst_FavoritesStore::reloadFollowsTheFileAndWritesOnlyForChanges()
     QVERIFY(makeFile(file, contents));
     QObject panel;
     FavoritesStore store(file, &panel);
-    store.load();
+    store.reload();
     QCOMPARE(store.favorites(), loaded);
     QCOMPARE(fileBytes(file), contents);
     QVERIFY(makeFile(file, meanwhile));
@@ -201,7 +201,7 @@ void tst_FavoritesStore::changesOfOneTurnAreSavedOnce()
     const QString file = env.favoritesFile();
     QObject panel;
     FavoritesStore store(file, &panel);
-    store.load();
+    store.reload();
     QStringList added;
     for (int i = 1; i <= 50; ++i) {
         added.append(QStringLiteral("/F") + QString::number(i));
@@ -223,7 +223,7 @@ void tst_FavoritesStore::heldLockIsRetriedWithoutWaitingAgain()
     QVERIFY(makeFile(file, favoritesFileText({"A"})));
     QObject panel;
     FavoritesStore store(file, &panel);
-    store.load();
+    store.reload();
     auto holder = std::make_unique<FavoritesLock>(file, 0);
     QVERIFY(holder->isHeld());
 
@@ -254,7 +254,7 @@ void tst_FavoritesStore::pendingChangesAreSavedAtDestruction()
     {
         QObject panel;
         auto *store = new FavoritesStore(file, &panel);
-        store->load();
+        store->reload();
         store->add(QStringLiteral("A"));
     }
     QCOMPARE(storedList(file), QStringList({"A"}));
@@ -273,7 +273,7 @@ void tst_FavoritesStore::stuckLockHolderLosesNothingAtDestruction()
     {
         QObject panel;
         auto *store = new FavoritesStore(file, &panel);
-        store->load();
+        store->reload();
         for (int i = 1; i <= 10; ++i) {
             expected.append(QStringLiteral("/F") + QString::number(i));
             store->add(expected.last());
@@ -294,7 +294,7 @@ void tst_FavoritesStore::additionsLeftBesideTheFileAreTakenIn()
     QVERIFY(makeFile(file, favoritesFileText({"/A"})));
     QObject panel;
     FavoritesStore store(file, &panel);
-    store.load();
+    store.reload();
     QVERIFY(makeFile(file + QStringLiteral(".pending-1-1"), favoritesFileText({"/B", "/A"})));
     QSignalSpy changes(&store, &FavoritesStore::favoritesChanged);
 
@@ -329,7 +329,7 @@ void tst_FavoritesStore::listFollowsOnlyOnceTheLockIsLetGo()
     FavoritesStore store(file, &panel);
     QVector<bool> lockFree;
     connect(&store, &FavoritesStore::favoritesChanged, this, [&] { lockFree.append(FavoritesLock(file, 0).isHeld()); });
-    store.load();
+    store.reload();
     if (!meanwhile.isEmpty()) {
         store.add(QStringLiteral("/B"));
         QVERIFY(makeFile(file, meanwhile));
@@ -378,7 +378,7 @@ void tst_FavoritesStore::otherLinesAreKeptByteForByte()
     QVERIFY(makeFile(file, before));
     QObject panel;
     FavoritesStore store(file, &panel);
-    store.load();
+    store.reload();
     QCOMPARE(store.favorites(), QStringList({"/A", "/B"}));
     QCOMPARE(fileBytes(file), before);
     apply(store, operation);
@@ -416,7 +416,7 @@ void tst_FavoritesStore::staleKeysAreRemoved()
     QVERIFY(makeFile(file, QByteArray(contents).replace("\n", settingsLineEnd)));
     QObject panel;
     FavoritesStore store(file, &panel);
-    store.load();
+    store.reload();
     QVERIFY(store.add(QStringLiteral("/C")));
     QCoreApplication::processEvents();
     QCOMPARE(fileBytes(file), QByteArray(saved).replace(settingsLineEnd, "\n").replace("\n", settingsLineEnd));
@@ -461,8 +461,8 @@ void tst_FavoritesStore::damageIsNoRemoval()
     QObject secondPanel;
     FavoritesStore first(file, &firstPanel);
     FavoritesStore second(file, &secondPanel);
-    first.load();
-    second.load();
+    first.reload();
+    second.reload();
     if (damaged.isNull())
         QVERIFY(QFile::remove(file));
     else

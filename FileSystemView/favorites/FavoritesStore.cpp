@@ -40,11 +40,6 @@ FavoritesStore *FavoritesStore::of(const QObject *panel)
     return panel->findChild<FavoritesStore *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void FavoritesStore::load()
-{
-    reload();
-}
-
 bool FavoritesStore::add(const QString &favorite)
 {
     if (favorite.isEmpty() || listed.contains(favorite))

@@ -36,7 +36,7 @@ class FavoritesStore : public QObject
     Q_OBJECT
 
 public:
-    // A store of the file at filePath, owned by panel; it reads nothing until load().
+    // A store of the file at filePath, owned by panel; it reads nothing until reload().
     FavoritesStore(const QString &filePath, QObject *panel);
     // Saves what is still pending, one last try.
     ~FavoritesStore() override;
@@ -50,11 +50,6 @@ public:
     // Whether a change of this store's has not reached the file yet.
     bool isSavePending() const { return pending; }
 
-    // Takes in the file as it is: at the panel's start. It writes only when the favorites
-    // themselves would change (duplicates, empty entries, a wrong count), never to give the file
-    // another text form. A file that could not be read is not taken for an empty list: the load
-    // is retried until it can be.
-    void load();
     // Appends favorite as slotAddFavoritesItem does: nothing for an empty or a listed path. True
     // when appended.
     bool add(const QString &favorite);
@@ -62,8 +57,11 @@ public:
     bool remove(const QString &favorite);
     // Moves favorite to toIndex (clamped to the list). True when it moved.
     bool move(const QString &favorite, int toIndex);
-    // Brings the list to the file as it is now, through the same merge as a save; it writes
-    // only when this store's pending changes or the favorites themselves need it.
+    // Brings the list to the file as it is now, at the panel's start and after each change of the
+    // file, through the same merge as a save. It writes only when this store's pending changes or
+    // the favorites themselves need it (duplicates, empty entries, a wrong count), never to give
+    // the file another text form. A file that could not be read is not taken for an empty list:
+    // the reading is retried until it can be made.
     void reload();
 
 signals:
