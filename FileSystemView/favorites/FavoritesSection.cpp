@@ -18,7 +18,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <functional>
 
 namespace {
 
@@ -36,22 +35,37 @@ bool showsExactly(const QTreeWidgetItem *section, const QStringList &favorites)
     return true;
 }
 
-// Brings the section to favorites: items of favorites it lacks made by newFavorite, items of
-// favorites no longer listed deleted, and those out of place moved.
-void showFavorites(QTreeWidgetItem *section, const QStringList &favorites,
-                   const std::function<QTreeWidgetItem *(const QString &)> &newFavorite)
+QHash<QString, QTreeWidgetItem *> shownFavorites(const QTreeWidgetItem *section)
 {
-    if (showsExactly(section, favorites))
-        return;
     QHash<QString, QTreeWidgetItem *> shown;
     for (int i = 0; i < section->childCount(); ++i)
         shown.insert(section->child(i)->toolTip(0), section->child(i));
+    return shown;
+}
+
+// The favorites that the section has no item for yet, in their order.
+QStringList unshownFavorites(const QTreeWidgetItem *section, const QStringList &favorites)
+{
+    const QHash<QString, QTreeWidgetItem *> shown = shownFavorites(section);
+    QStringList unshown;
+    for (const QString &path : favorites) {
+        if (!shown.contains(path))
+            unshown.append(path);
+    }
+    return unshown;
+}
+
+// Brings the section, which has an item for each of favorites, to them: the items of favorites
+// no longer listed deleted, and those out of place moved.
+void showFavorites(QTreeWidgetItem *section, const QStringList &favorites)
+{
+    if (showsExactly(section, favorites))
+        return;
+    QHash<QString, QTreeWidgetItem *> shown = shownFavorites(section);
     QVector<QTreeWidgetItem *> order;
     order.reserve(favorites.size());
-    for (const QString &path : favorites) {
-        QTreeWidgetItem *favorite = shown.take(path);
-        order.append(favorite ? favorite : newFavorite(path));
-    }
+    for (const QString &path : favorites)
+        order.append(shown.take(path));
     qDeleteAll(shown);
     for (int i = 0; i < order.size(); ++i) {
         if (section->child(i) != order.at(i))
@@ -96,23 +110,21 @@ void FileSystemView::LoadFavorites()
     auto *store = new FavoritesStore(configurePath, this);
     connect(store, &FavoritesStore::favoritesChanged, this, [this](const QStringList &favorites) {
         QVector<QTreeWidgetItem *> made;
-        showFavorites(favoritesItem, favorites, [this, &made](const QString &path) {
+        for (const QString &path : unshownFavorites(favoritesItem, favorites)) {
             // Opened for the first favorite, as an addition does; a section that the user has
             // closed stays closed when others' favorites come in.
             if (favoritesItem->childCount() == 0)
                 favoritesItem->setExpanded(true);
-            QTreeWidgetItem *favorite = NewTreeWidgetItem(path, ItemLabel::ofPath(path),
-                                                          ItemKind::folder, favoritesItem);
-            made.append(favorite);
-            return favorite;
-        });
+            made.append(NewTreeWidgetItem(path, ItemLabel::ofPath(path), ItemKind::folder, favoritesItem));
+        }
+        showFavorites(favoritesItem, favorites);
         // Listed side by side once all are made, as an expansion lists its children.
         FolderTree::listEach(ui->treeWidget, made);
     });
     // Watched before the first reading, so that no save elsewhere falls between the two.
     auto *watch = new FavoritesWatch(configurePath, store);
     connect(watch, &FavoritesWatch::changed, store, &FavoritesStore::reload);
-    store->load();
+    store->reload();
 }
 
 // Hands the favorite that slotAddFavoritesItem has just shown to the store, which saves it on
