@@ -16,17 +16,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
-/*
-    Favorites by drag and drop. Folders dragged in as local file URLs (text/uri-list, which is
-    also what Qt makes of Explorer's file drags) onto the Favorites section item or onto a
-    favorite are asked to be added there: before the favorite when dropped on its upper half,
-    after it on its lower half, at the end on the section item. Anything else (a file, a remote
-    URL, a path that is no folder, a drop on another item) is refused, and the drag's cursor says
-    so. A favorite dragged within the section is asked to move; dragged out of the panel, it
-    carries its path as a text/uri-list, offered for copying or linking only, so that no file
-    manager moves the folder itself. Nothing else in the tree is dragged or changed by a drop.
-    Owned by the tree and installed on its viewport as an event filter.
-*/
+// Favorites by drag and drop: local folders dropped onto the section or between favorites are asked
+// to be added there, anything else is refused; a favorite dragged within the section is asked to
+// move, and dragged out it carries its path for copying or linking. Owned by the tree, as an
+// event filter on its viewport.
 class FavoritesDrops : public QObject
 {
     Q_OBJECT

@@ -15,17 +15,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
-/*
-    What the user does to the favorites themselves: the context menu of a favorite, with
-    "Remove from Favorites", "Move Up" and "Move Down", and the Delete key on the current
-    favorite. The keyboard opens the menu for the current favorite with the Menu key or
-    Shift+F10. Only the favorites, the section's own children, have them; every other item is
-    left to Qt, as are presses, which still emit before a menu opens. Owned by the tree and
-    installed on it and on its viewport as an event filter.
-
-    The requests go out as signals with the favorite's path: whoever keeps the favorites carries
-    them out and brings the section to the result. The menu's texts are translated once, here.
-*/
+// A favorite's context menu ("Remove from Favorites", "Move Up", "Move Down", also by the Menu key
+// and Shift+F10) and the Delete key, asked for as signals with the favorite's path; every other
+// item and every press are left to Qt. Owned by the tree, as an event filter on it and its viewport.
 class FavoritesEditing : public QObject
 {
     Q_OBJECT

@@ -10,27 +10,9 @@
 #include <QStringList>
 #include <QTimer>
 
-/*
-    The favorites of one panel as a list, kept in step with the favorites file. A child of the
-    panel (FavoritesStore::of finds it); the panel's section shows favorites() through
-    favoritesChanged().
-
-    Every change is shown at once and saved on the next turn of the event loop, all changes of
-    one turn in one save. A save is a three-way merge under the file's lock: of the list this
-    store last read or wrote, the list in the file now, and this list. What someone else removed
-    from the file since leaves this list, unless this store added it since; what someone else
-    added comes in; what this store removed or moved since stays removed or moved, whatever was
-    added elsewhere meanwhile. A move is of one favorite, to after the one before it here: it
-    undoes no move made elsewhere. A file that stands but lost its list (cut short, overwritten,
-    its Number gone) is taken for the list last seen in it, until a change of this store's
-    writes the merged list; Number=0, or the file removed, is a removal of all. A save that could
-    not be made (lock held past its bound, file unreadable or not writable, disk full) is retried
-    every few seconds and once more at destruction, then without the lock if its holder kept it
-    through a whole wait; what this store added and that last save could not store is left
-    beside the file for the next save of any panel. After a lock wait ran out, no later save
-    waits for that lock again until it has been had. Nothing is reported: what is shown stays
-    shown.
-*/
+// The favorites of one panel as a list, kept in step with the favorites file: each change is shown
+// at once and saved at the end of the event loop's turn, as a three-way merge with the file under
+// its lock, retried until it can be made. A child of the panel (FavoritesStore::of finds it).
 class FavoritesStore : public QObject
 {
     Q_OBJECT

@@ -8,17 +8,9 @@
 #include <QString>
 #include <QTimer>
 
-/*
-    Tells when the favorites file may have changed, as another panel or process saved it: the
-    one thing the panel watches. A checked write replaces the file, which ends a watch on the
-    file itself, so its folder is watched too, and after each change both are watched afresh,
-    the file as it is now. While the folder does not exist, its nearest existing ancestor
-    stands in, so that the folder's coming back is seen.
-
-    Changes come in bursts (a save replaces the file and makes and removes its lock files):
-    changed() follows once a burst has been quiet for a moment, or a little while after it
-    began if it goes on. Nothing follows while the file neither exists nor existed before.
-*/
+// Tells when the favorites file may have changed, as another panel or process saved it: the file
+// and its folder (or, while that is missing, its nearest ancestor) are watched, and changed()
+// follows a burst of changes once it is quiet or has gone on for a while.
 class FavoritesWatch : public QObject
 {
     Q_OBJECT

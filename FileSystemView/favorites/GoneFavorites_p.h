@@ -10,14 +10,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
-/*
-    Draws a favorite whose folder does not exist, or is not a folder, in the palette's disabled
-    text colour. Whether it is gone is seen when the favorite is listed (when it comes into the
-    section, when the section or the favorite is expanded, when it is pressed), by the listing
-    itself, off the GUI thread: a favorite on a share that does not answer is not taken for
-    gone. The item stays enabled, so that it is pressed, and emits, like any other; its tool tip
-    is untouched. Owned by the tree.
-*/
+// Draws a favorite whose folder does not exist, or is not a folder, in the palette's disabled text
+// colour, as its own listing tells off the GUI thread; the item stays enabled and pressed like any
+// other. Owned by the tree.
 class GoneFavorites : public QObject
 {
     Q_OBJECT
