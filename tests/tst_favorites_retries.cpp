@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // A favorite that could not be stored at once is stored when the obstacle goes, while the host
 // runs: a file held open by another program, a read-only file or folder, a full disk, and a
-// damaged file that QSettings cannot rewrite whole. A load that could not read the file brings
+// damaged file that cannot be rewritten as it stands. A load that could not read the file brings
 // the stored favorites in once it can.
 
 #include "FileSystemView.h"
@@ -101,11 +101,59 @@ private:
 };
 #endif
 
-enum class Kind { heldWithoutDeleteSharing, heldExclusivelyAtStart, readOnly, fullDisk, unreadableAtStart };
+// Puts an obstacle in the way of the favorites file, which exists.
+using ObstacleMaker = std::unique_ptr<Obstacle> (*)(const QString &file);
+
+#ifdef Q_OS_WIN
+std::unique_ptr<Obstacle> heldWithoutDeleteSharing(const QString &file)
+{
+    return std::make_unique<OpenHandle>(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+std::unique_ptr<Obstacle> heldExclusively(const QString &file)
+{
+    return std::make_unique<OpenHandle>(file, 0);
+}
+
+std::unique_ptr<Obstacle> readOnly(const QString &file)
+{
+    return std::make_unique<ReadOnlyAttribute>(file);
+}
+#else
+std::unique_ptr<Obstacle> readOnly(const QString &file)
+{
+    return std::make_unique<Mode>(QFileInfo(file).path(), 0555, 0755);
+}
+
+std::unique_ptr<Obstacle> unreadable(const QString &file)
+{
+    return std::make_unique<Mode>(file, 0, 0644);
+}
+#endif
+
+// The favorites file holds /A and something keeps it from being written, or read when
+// unreadAtStart, until letGo(): the host's addition of /B is shown at once and stored then.
+void verifyStoredOnceLetGo(const QString &file, bool unreadAtStart, const std::function<void()> &letGo)
+{
+    FileSystemView panel;
+    TestFileView host;
+    panel.BindingConnectionsWithWidget(&host);
+    const QStringList loaded = childPaths(favoritesSection(panel));
+    QCOMPARE(loaded, unreadAtStart ? QStringList() : QStringList({"/A"}));
+    addFavorite(host, QStringLiteral("/B"));
+    QCOMPARE(childPaths(favoritesSection(panel)), loaded + QStringList({"/B"}));
+    if (!unreadAtStart)
+        QCOMPARE(storedList(file), QStringList({"/A"}));
+
+    letGo();
+    // A file that could not be read was not taken for an empty list: /A is still there.
+    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), QStringList({"/A", "/B"}), retryBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), QStringList({"/A", "/B"}), retryBoundMs);
+}
 
 } // namespace
 
-Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(ObstacleMaker)
 
 class tst_FavoritesRetries : public QObject
 {
@@ -114,6 +162,9 @@ class tst_FavoritesRetries : public QObject
 private slots:
     void storedOnceTheObstacleGoes_data();
     void storedOnceTheObstacleGoes();
+#ifndef Q_OS_WIN
+    void storedOnceTheDiskHasRoom();
+#endif
     void damagedFileIsKeptAsideAndTheListStored();
 #ifdef Q_OS_WIN
     void heldFileAtQuitIsStoredAtTheNextStart();
@@ -122,92 +173,52 @@ private slots:
 
 void tst_FavoritesRetries::storedOnceTheObstacleGoes_data()
 {
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<ObstacleMaker>("obstacle");
+    QTest::addColumn<bool>("unreadAtStart");
 
 #ifdef Q_OS_WIN
-    QTest::newRow("held open without delete sharing") << Kind::heldWithoutDeleteSharing;
-    QTest::newRow("held exclusively at start") << Kind::heldExclusivelyAtStart;
+    QTest::newRow("held open without delete sharing") << &heldWithoutDeleteSharing << false;
+    QTest::newRow("held exclusively at start") << &heldExclusively << true;
 #else
-    QTest::newRow("full disk") << Kind::fullDisk;
-    QTest::newRow("unreadable at start") << Kind::unreadableAtStart;
+    QTest::newRow("unreadable at start") << &unreadable << true;
 #endif
-    QTest::newRow("read-only") << Kind::readOnly;
+    QTest::newRow("read-only") << &readOnly << false;
 }
 
 void tst_FavoritesRetries::storedOnceTheObstacleGoes()
 {
-    QFETCH(Kind, kind);
-    if (kind == Kind::readOnly || kind == Kind::unreadableAtStart)
-        FSV_RUN_WITH_FILE_PERMISSIONS();
-    const bool unreadAtStart = kind == Kind::heldExclusivelyAtStart || kind == Kind::unreadableAtStart;
+    QFETCH(ObstacleMaker, obstacle);
+    QFETCH(bool, unreadAtStart);
+    FSV_RUN_WITH_FILE_PERMISSIONS();
+    TestEnvironment env;
+    const QString file = env.favoritesFile();
+    QVERIFY(makeFile(file, favoritesFileText({"/A"})));
+    const std::unique_ptr<Obstacle> inTheWay = obstacle(file);
+    QVERIFY(inTheWay->isInPlace());
+    verifyStoredOnceLetGo(file, unreadAtStart, [&] { inTheWay->letGo(); });
+}
 
+#ifndef Q_OS_WIN
+// A file system of its own, filled up, under the favorites' folder.
+void tst_FavoritesRetries::storedOnceTheDiskHasRoom()
+{
     TestEnvironment env;
     const QString file = env.favoritesFile();
     const QString folder = QFileInfo(file).path();
     QVERIFY(QDir().mkpath(folder));
-    std::unique_ptr<Obstacle> obstacle;
-    auto unmount = qScopeGuard([&] {
-#ifndef Q_OS_WIN
-        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-#endif
-    });
-    const QString filler = folder + QStringLiteral("/filler");
-#ifndef Q_OS_WIN
-    if (kind == Kind::fullDisk) {
-        if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("mounting a small file system needs root");
-    }
-#endif
+    if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a small file system needs root");
+    auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); });
     QVERIFY(makeFile(file, favoritesFileText({"/A"})));
-    switch (kind) {
-#ifdef Q_OS_WIN
-    case Kind::heldWithoutDeleteSharing:
-        obstacle = std::make_unique<OpenHandle>(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        break;
-    case Kind::heldExclusivelyAtStart:
-        obstacle = std::make_unique<OpenHandle>(file, 0);
-        break;
-    case Kind::readOnly:
-        obstacle = std::make_unique<ReadOnlyAttribute>(file);
-        break;
-#else
-    case Kind::readOnly:
-        obstacle = std::make_unique<Mode>(folder, 0555, 0755);
-        break;
-    case Kind::unreadableAtStart:
-        obstacle = std::make_unique<Mode>(file, 0, 0644);
-        break;
-#endif
-    default:
-        break;
+    const QString filler = folder + QStringLiteral("/filler");
+    QFile fill(filler);
+    QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (fill.write(QByteArray(4096, 'x')) > 0) {
     }
-    if (kind == Kind::fullDisk) {
-        QFile fill(filler);
-        QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (fill.write(QByteArray(4096, 'x')) > 0) {
-        }
-    }
-    QVERIFY(kind == Kind::fullDisk || obstacle->isInPlace());
-
-    FileSystemView panel;
-    TestFileView host;
-    panel.BindingConnectionsWithWidget(&host);
-    const QStringList loaded = childPaths(favoritesSection(panel));
-    QCOMPARE(loaded, unreadAtStart ? QStringList() : QStringList({"/A"}));
-    addFavorite(host, QStringLiteral("/B"));
-    const QStringList shown = childPaths(favoritesSection(panel));
-    QCOMPARE(shown, loaded + QStringList({"/B"}));
-    if (!unreadAtStart)
-        QCOMPARE(storedList(file), QStringList({"/A"}));
-
-    if (kind == Kind::fullDisk)
-        QVERIFY(QFile::remove(filler));
-    else
-        obstacle->letGo();
-    // A file that could not be read was not taken for an empty list: /A is still there.
-    QTRY_COMPARE_WITH_TIMEOUT(storedList(file), QStringList({"/A", "/B"}), retryBoundMs);
-    QTRY_COMPARE_WITH_TIMEOUT(childPaths(favoritesSection(panel)), QStringList({"/A", "/B"}), retryBoundMs);
+    fill.close();
+    verifyStoredOnceLetGo(file, false, [&] { QVERIFY(QFile::remove(filler)); });
 }
+#endif
 
 // The bytes of a file that QSettings reads with errors and cannot rewrite so that it reads
 // back whole (it is also a seed of the fuzz corpus).
