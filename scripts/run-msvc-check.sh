@@ -74,9 +74,12 @@ for module in Qt5Core Qt5Gui Qt5Widgets; do
 done >"$link/providers"
 # A class whose members are all inline (QPoint) has no name in the MinGW libraries, but an MSVC
 # Qt exports those members from the DLL of the module whose header declares the class exported.
+# The export macro may stand on a line of its own, inside an #if (QByteRef).
 for module in Core Gui Widgets; do
-    grep -rhoE "class Q_$(echo "$module" | tr '[:lower:]' '[:upper:]')_EXPORT Q[A-Za-z0-9_]+" "$qt/include/Qt$module" \
-        | awk -v dll="Qt5$module.dll" '{ print "Q " $3 " " dll }' | sort -u
+    export_macro="Q_$(echo "$module" | tr '[:lower:]' '[:upper:]')_EXPORT"
+    find "$qt/include/Qt$module" -name '*.h' -exec perl -0777 -ne \
+        'while (/\bclass\s+(?:#if[^\n]*\n\s*)?'"$export_macro"'\s+(?:#endif\s+)?(Q\w+)/g) { print "$1\n" }' {} + \
+        | sort -u | awk -v dll="Qt5$module.dll" '{ print "Q " $1 " " dll }'
 done >>"$link/providers"
 for lib in kernel32 user32 advapi32 shell32 ole32 ucrt; do
     dll=$lib.dll
