@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace ArbitraryFavoritesFile {
 
@@ -90,12 +91,14 @@ inline Line lineAt(const QByteArray &data, int position)
 
 // The elements of the value data[from, to) (one for a value that is no list) as
 // iniUnescapedStringList unescapes them, text taken byte for byte: only their ASCII start
-// matters here, and no other byte decodes to ASCII. A byte order mark stands for nothing, since
-// a UTF-8 decoder drops it at the start of each piece of text it is given.
+// matters here, and no other byte decodes to ASCII. A byte order mark at the start of a piece of
+// text (the value's, or one after an escape, a quote or a comma) stands for nothing, since a UTF-8
+// decoder drops it there; within a piece it is a character like any other.
 inline QStringList elementsOf(const QByteArray &data, int from, int to)
 {
     QStringList elements{QString()};
     bool quoted = false;
+    bool pieceStart = true;
     int i = from;
     const auto skipBlanks = [&] {
         while (i < to && isBlank(data[i]))
@@ -111,6 +114,7 @@ inline QStringList elementsOf(const QByteArray &data, int from, int to)
     skipBlanks();
     while (i < to) {
         const char c = data[i];
+        const bool atPieceStart = std::exchange(pieceStart, c == '\\' || c == '"' || c == ',');
         if (c == '\\') {
             if (++i == to)
                 break;
@@ -135,7 +139,8 @@ inline QStringList elementsOf(const QByteArray &data, int from, int to)
             elements.append(QString());
             ++i;
             skipBlanks();
-        } else if (data.mid(i, byteOrderMark.size()) == byteOrderMark) {
+        } else if (atPieceStart && data.mid(i, byteOrderMark.size()) == byteOrderMark) {
+            pieceStart = true;
             i += byteOrderMark.size();
         } else {
             elements.last().append(QLatin1Char(c));
