@@ -181,6 +181,8 @@ void tst_FavoritesWatch::panelFollowsAnotherProcess()
     TestFileView host;
     panel.BindingConnectionsWithWidget(&host);
     emit host.sglAddFavoritesItem(mine);
+    // The other process numbers its favorites from what it loads: it must find this one stored.
+    QTRY_COMPARE(storedList(env.favoritesFile()), QStringList({mine}));
     QSignalSpy changes(watchOf(panel), SIGNAL(changed()));
 
     QProcess other;
