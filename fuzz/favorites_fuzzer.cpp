@@ -137,10 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList expected = loaded.contains(sandbox().addedFolder) ? loaded : loaded + QStringList(sandbox().addedFolder);
     if (favoritePaths(panel) != expected)
         qFatal("the added favorite was not appended");
-    verifyHeld(storedSettings(sandbox().favoritesFile), favoritePaths(panel));
+    const QByteArray afterAddition = fileBytes(sandbox().favoritesFile);
+    // The host's other lines are kept as they were, corrupt streamed values among them.
+    verifyHeld(ArbitraryFavoritesFile::settingsOf(afterAddition), favoritePaths(panel));
     QDir folder = QFileInfo(sandbox().favoritesFile).dir();
     const QStringList aside = folder.entryList({QStringLiteral("Favorites.ini.damaged-*")});
-    const QString written = IniOracle::rewriteDiffers(beforeAddition, fileBytes(sandbox().favoritesFile), expected,
+    const QString written = IniOracle::rewriteDiffers(beforeAddition, afterAddition, expected,
                                                       !aside.isEmpty());
     if (!written.isEmpty())
         qFatal("the file written is wrong: %s", qPrintable(written));
