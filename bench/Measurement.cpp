@@ -13,7 +13,8 @@
 #include <unistd.h>
 
 RunTimer::RunTimer()
-    : cpuAtStart(processCpuMs())
+    : switchesAtStart(contextSwitches())
+    , cpuAtStart(processCpuMs())
 {
     wall.start();
 }
@@ -22,6 +23,7 @@ void RunTimer::finish(Run *run) const
 {
     run->ms = elapsedMs(wall);
     run->cpuMs = processCpuMs() - cpuAtStart;
+    run->switches = contextSwitches() - switchesAtStart;
 }
 
 double median(QVector<double> values)

@@ -7,17 +7,19 @@
 
 #include <QElapsedTimer>
 
-// One run of one variant of a case: how long it took, the processor time of all the process's
-// threads meanwhile, and how many folders it found, so that the variants can be seen to do the
-// same work.
+// One run of one variant of a case: how long it took, the processor time and the context
+// switches of all the process's threads meanwhile, and how many folders it found, so that the
+// variants can be seen to do the same work.
 struct Run
 {
     double ms = 0;
     double cpuMs = 0;
+    qint64 switches = 0;
     qint64 folders = 0;
 };
 
-// Times a run from its construction: finish() stores the wall and processor times so far.
+// Times a run from its construction: finish() stores the wall and processor times and the
+// context switches so far. Neither time covers the reading of the switches.
 class RunTimer
 {
 public:
@@ -25,8 +27,9 @@ public:
     void finish(Run *run) const;
 
 private:
-    QElapsedTimer wall;
+    qint64 switchesAtStart;
     double cpuAtStart;
+    QElapsedTimer wall;
 };
 
 double median(QVector<double> values);

@@ -28,6 +28,7 @@ struct Results
 {
     QVector<double> ms[VariantCount];
     QVector<double> cpuMs[VariantCount];
+    QVector<double> switches[VariantCount];
     qint64 folders[VariantCount] = {};
     QVector<double> ratios[VariantCount]; // panel / variant
 };
@@ -86,6 +87,7 @@ void runRepetition(Case &c, int repetition)
         runs[variant] = runVariant(c, variant);
         c.results.ms[variant].append(runs[variant].ms);
         c.results.cpuMs[variant].append(runs[variant].cpuMs);
+        c.results.switches[variant].append(runs[variant].switches);
         c.results.folders[variant] = runs[variant].folders;
     }
     for (int variant = Limit; variant < variants; ++variant)
@@ -104,10 +106,11 @@ void print(QTextStream &out, const Case &c)
     const int variants = c.modelRepetitions > 0 ? VariantCount : Model;
     out << c.label << '\n';
     for (int variant = Panel; variant < variants; ++variant) {
-        out << QStringLiteral("    %1 %2 ms   cpu %3 ms   folders found %4\n")
+        out << QStringLiteral("    %1 %2 ms   cpu %3 ms   switches %4   folders found %5\n")
                    .arg(QString::fromLatin1(variantNames[variant]), -6)
                    .arg(median(c.results.ms[variant]), 9, 'f', 1)
                    .arg(median(c.results.cpuMs[variant]), 9, 'f', 1)
+                   .arg(median(c.results.switches[variant]), 6, 'f', 0)
                    .arg(c.results.folders[variant]);
     }
     const double toLimit = median(c.results.ratios[Limit]);
@@ -197,7 +200,8 @@ int main(int argc, char *argv[])
         << "\" wherever the panel lists it (This Computer, in (a), (c) and (e)); QFSM has no re-listing for (b)\n"
         << "and runs once in (d). The panel's times run until what its user waits for is there: every listing\n"
         << "applied, late ones included, and in (d) the favorites file written; cpu is the processor time of\n"
-        << "all the process's threads meanwhile. QFSM's run until its rows are loaded.\n"
+        << "all the process's threads meanwhile, switches their context switches. QFSM's run until its rows\n"
+        << "are loaded.\n"
         << "Load average at start: " << loadAverage() << Qt::endl;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         for (Case &c : cases) {
