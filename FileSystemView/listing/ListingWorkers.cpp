@@ -8,10 +8,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -39,10 +35,12 @@ constexpr int maxStalled = 64;
 // of them: a worker woken for each listing would spend more on its wake-ups than on the
 // listing of a small folder.
 constexpr std::size_t wakeBatch = 8;
-// The GUI thread waits this long for a running listing by spinning, which costs less than a
-// sleep and a wake-up when the listing is a small folder's: only while fewer workers run than
-// there are processors, so that the spin takes none from them.
-constexpr auto waiterSpin = std::chrono::microseconds(50);
+// The GUI thread that waited for a listing waits on, once it is done, until nothing more may run
+// or this many more are done, but no longer than handOverLag: a walk then takes the listings
+// that came meanwhile in one go, where a wake-up for each would cost more than the listing of a
+// small folder.
+constexpr quint64 handOverBatch = 32;
+constexpr auto handOverLag = std::chrono::milliseconds(1);
 
 // A listing with what the workers keep about it, guarded by their lock but for the result,
 // which isDone() publishes, and the steps, which the worker counts as it reads.
@@ -86,6 +84,7 @@ struct Pool
     void stall(Job &job);
     void unstall(Job &job);
     bool spawn();
+    bool handOverDue();
     JobPtr enqueue(const QString &folder, bool linksApart);
     void finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folders,
                 QVector<FolderListing::ListedFolder> links, bool isFolder);
@@ -106,6 +105,9 @@ struct Pool
     QVector<QObject *> receivers;
     QVector<QObject *> notified;
     const Job *awaited = nullptr;
+    quint64 finishedCount = 0;
+    quint64 awaitedDoneAt = 0; // finishedCount when the awaited listing was done
+    bool handedOver = false;   // the GUI thread was told that it may take the awaited listing
     int threads = 0;
     int idle = 0;
     int stalled = 0;
@@ -113,8 +115,7 @@ struct Pool
     quint64 started = 0;
     // One per processor: the thread that waits for them mostly sleeps meanwhile. More would
     // only take processors from each other, and from the GUI thread.
-    const int cpus = UsableCpus::count();
-    const int parallel = qBound(1, cpus, 4);
+    const int parallel = qBound(1, UsableCpus::count(), 4);
     QElapsedTimer clock;
 };
 
@@ -123,27 +124,6 @@ std::shared_ptr<Pool> sharedPool()
 {
     static const std::shared_ptr<Pool> pool = std::make_shared<Pool>();
     return pool;
-}
-
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Spins until listing is done or spin has passed; true if it is done.
-bool spinUntilDone(const Listing &listing, std::chrono::microseconds spin)
-{
-    const auto end = std::chrono::steady_clock::now() + spin;
-    for (int round = 1; !listing.isDone(); ++round) {
-        relax();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() >= end)
-            return false;
-    }
-    return true;
 }
 
 void work(const std::shared_ptr<Pool> pool)
@@ -279,8 +259,15 @@ void Pool::finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folder
     if (entry != jobs.cend() && *entry == job)
         jobs.erase(entry);
     movedAtMs = nowMs();
-    if (awaited == job.get())
+    ++finishedCount;
+    if (awaited == job.get()) {
+        awaitedDoneAt = finishedCount;
+        handedOver = handOverDue();
         finished.notify_one();
+    } else if (awaited && awaited->isDone() && !handedOver && handOverDue()) {
+        handedOver = true;
+        finished.notify_one();
+    }
     if (!job->abandoned)
         return;
     for (QObject *receiver : qAsConst(receivers)) {
@@ -289,6 +276,13 @@ void Pool::finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folder
         notified.append(receiver);
         QCoreApplication::postEvent(receiver, new QEvent(lateListingEvent()));
     }
+}
+
+// Whether the GUI thread, whose listing is done, should take it now rather than wait for the
+// next ones of its walk to be done too.
+bool Pool::handOverDue()
+{
+    return runnableCount() == 0 || finishedCount - awaitedDoneAt >= handOverBatch;
 }
 
 JobPtr Pool::enqueue(const QString &folder, bool linksApart)
@@ -349,13 +343,8 @@ bool wait(const ListingPtr &listing, int patienceMs)
     const JobPtr job = pool->outstandingOf(listing->hasLinksApart()).value(listing->path());
     if (job.get() != listing.get() || job->abandoned)
         return listing->isDone();
-    if (job->running && int(pool->running.size()) < pool->cpus) {
-        lock.unlock();
-        if (spinUntilDone(*job, waiterSpin))
-            return true;
-        lock.lock();
-    }
     pool->awaited = job.get();
+    pool->handedOver = false;
     if (!job->running && pool->idle > 0)
         pool->queued.notify_all();
     while (!job->isDone()) {
@@ -372,6 +361,12 @@ bool wait(const ListingPtr &listing, int patienceMs)
             break;
         }
         pool->finished.wait_for(lock, std::chrono::milliseconds(std::min(left, stalledAfterMs)));
+    }
+    if (job->isDone()) {
+        const auto due = std::chrono::steady_clock::now() + handOverLag;
+        while (!pool->handedOver && !pool->handOverDue()
+               && pool->finished.wait_until(lock, due) == std::cv_status::no_timeout) {
+        }
     }
     pool->awaited = nullptr;
     return job->isDone();
