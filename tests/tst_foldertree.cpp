@@ -206,6 +206,7 @@ private slots:
     void expansionListsTheLevelBelowItsChildren();
     void userExpansionThroughTheTree();
     void collapseAndExpandReplacesNotDuplicates();
+    void wideExpansionGivesEachChildItsOwnListing();
     void reexpansionShowsTheDisk_data();
     void reexpansionShowsTheDisk();
     void reexpansionKeepsTheItemsThatStay();
@@ -374,6 +375,35 @@ void tst_FolderTree::collapseAndExpandReplacesNotDuplicates()
     collapseAndExpand(desktop);
     QCOMPARE(childTexts(desktop), QStringList({"A"}));
     QCOMPARE(childTexts(a), QStringList({"A1", "A2"}));
+}
+
+// More children than the listings started ahead of the walk, and than the workers hand over in
+// one go: every child shows its own folder's listing, once, however the listings came in.
+void tst_FolderTree::wideExpansionGivesEachChildItsOwnListing()
+{
+    constexpr int children = 300;
+    const auto number = [](int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
+    const auto inEachChild = [&](const QString &name) {
+        QStringList folders;
+        for (int i = 0; i < children; ++i)
+            folders.append("A/c" + number(i) + '/' + name + number(i));
+        return folders;
+    };
+    TestEnvironment env;
+    QVERIFY(makeFolders(env.desktopPath(), inEachChild("in")));
+    FileSystemView panel;
+    QTreeWidgetItem *a = childByText(desktopSection(panel), QStringLiteral("A"));
+    QVERIFY(a);
+
+    a->setExpanded(true);
+    QCOMPARE(a->childCount(), children);
+    for (int i = 0; i < children; ++i)
+        QCOMPARE(childTexts(a->child(i)), QStringList({"in" + number(i)}));
+
+    QVERIFY(makeFolders(env.desktopPath(), inEachChild("added")));
+    collapseAndExpand(a);
+    for (int i = 0; i < children; ++i)
+        QCOMPARE(childTexts(a->child(i)), QStringList({"added" + number(i), "in" + number(i)}));
 }
 
 void tst_FolderTree::reexpansionShowsTheDisk_data()

@@ -310,6 +310,24 @@ ListingPtr start(const QString &folder, bool linksApart)
     return job;
 }
 
+QVector<ListingPtr> start(const QStringList &folders)
+{
+    if (folders.isEmpty())
+        return {};
+    const std::shared_ptr<Pool> pool = sharedPool();
+    const std::lock_guard<std::mutex> lock(pool->mutex);
+    QVector<ListingPtr> listings;
+    listings.reserve(folders.size());
+    for (const QString &folder : folders) {
+        JobPtr job = pool->outstanding.value(folder);
+        listings.append(job ? job : pool->enqueue(folder, false));
+    }
+    if (pool->idle > 0 && pool->queue.size() >= wakeBatch)
+        pool->queued.notify_all();
+    pool->watch(pool->nowMs());
+    return listings;
+}
+
 QVector<ListingPtr> startUnwaited(const QStringList &folders)
 {
     if (folders.isEmpty())

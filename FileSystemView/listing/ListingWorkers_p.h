@@ -64,6 +64,10 @@ using ListingPtr = std::shared_ptr<const Listing>;
 // started, the listing waits for one, and a wait for it runs out as for a stalled one.
 ListingPtr start(const QString &folder, bool linksApart = false);
 
+// Starts the listings of folders as start() does each, in their order, waking the workers once
+// for them all.
+QVector<ListingPtr> start(const QStringList &folders);
+
 // Starts the listings of folders as start() does, for nobody to wait for: each is told by the
 // late-listing event once done, as one waited for in vain is. One worker is woken for them all,
 // so that listing many small folders again costs one wake-up, not one for each.

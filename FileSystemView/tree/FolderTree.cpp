@@ -202,11 +202,12 @@ int patience()
 }
 
 // So many listings run ahead of the one applied: side by side they take less time, and a
-// stalled one costs the others no wait.
+// stalled one costs the others no wait. They are started half of them at a time, each half
+// with one call to the workers.
 constexpr int listingsAhead = 64;
 
-// The listings of a walk over folders in a known order, each started listingsAhead before the
-// walk takes it.
+// The listings of a walk over folders in a known order, each started up to listingsAhead before
+// the walk takes it.
 class ListingsAhead
 {
 public:
@@ -231,11 +232,17 @@ public:
 private:
     void startAhead()
     {
+        if (next - taken > listingsAhead / 2)
+            return;
+        QStringList paths;
         for (; next < order.size() && next < taken + listingsAhead; ++next) {
             const QString &path = order.at(next);
             if (!path.isEmpty() && !started.contains(path))
-                started.insert(path, ListingWorkers::start(path));
+                paths.append(path);
         }
+        const QVector<ListingPtr> listings = ListingWorkers::start(paths);
+        for (int i = 0; i < paths.size(); ++i)
+            started.insert(paths.at(i), listings.at(i));
     }
 
     const QStringList order;
