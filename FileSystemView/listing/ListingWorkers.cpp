@@ -35,8 +35,9 @@ constexpr int maxStalled = 64;
 // of them: a worker woken for each listing would spend more on its wake-ups than on the
 // listing of a small folder.
 constexpr std::size_t wakeBatch = 8;
-// The GUI thread that waited for a listing waits on, once it is done, until nothing more may run
-// or this many more are done, but no longer than handOverLag: a walk then takes the listings
+// The GUI thread that waits for a listing is woken once it is done and nothing more may run, or
+// this many more are done, or handOverLag has passed (or, while every worker is in a long
+// listing, once the next is done, at most stalledAfterMs later): a walk then takes the listings
 // that came meanwhile in one go, where a wake-up for each would cost more than the listing of a
 // small folder.
 constexpr quint64 handOverBatch = 32;
@@ -107,6 +108,7 @@ struct Pool
     const Job *awaited = nullptr;
     quint64 finishedCount = 0;
     quint64 awaitedDoneAt = 0; // finishedCount when the awaited listing was done
+    std::chrono::steady_clock::time_point awaitedDoneTime;
     bool handedOver = false;   // the GUI thread was told that it may take the awaited listing
     int threads = 0;
     int idle = 0;
@@ -262,9 +264,9 @@ void Pool::finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folder
     ++finishedCount;
     if (awaited == job.get()) {
         awaitedDoneAt = finishedCount;
-        handedOver = handOverDue();
-        finished.notify_one();
-    } else if (awaited && awaited->isDone() && !handedOver && handOverDue()) {
+        awaitedDoneTime = std::chrono::steady_clock::now();
+    }
+    if (awaited && awaited->isDone() && !handedOver && handOverDue()) {
         handedOver = true;
         finished.notify_one();
     }
@@ -282,7 +284,8 @@ void Pool::finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folder
 // next ones of its walk to be done too.
 bool Pool::handOverDue()
 {
-    return runnableCount() == 0 || finishedCount - awaitedDoneAt >= handOverBatch;
+    return runnableCount() == 0 || finishedCount - awaitedDoneAt >= handOverBatch
+        || std::chrono::steady_clock::now() - awaitedDoneTime >= handOverLag;
 }
 
 JobPtr Pool::enqueue(const QString &folder, bool linksApart)
@@ -380,8 +383,9 @@ bool wait(const ListingPtr &listing, int patienceMs)
         }
         pool->finished.wait_for(lock, std::chrono::milliseconds(std::min(left, stalledAfterMs)));
     }
+    // Woken before its listing was handed over, it waits on as the workers would have.
     if (job->isDone()) {
-        const auto due = std::chrono::steady_clock::now() + handOverLag;
+        const auto due = pool->awaitedDoneTime + handOverLag;
         while (!pool->handedOver && !pool->handOverDue()
                && pool->finished.wait_until(lock, due) == std::cv_status::no_timeout) {
         }
