@@ -75,7 +75,8 @@ QVector<ListingPtr> startUnwaited(const QStringList &folders);
 
 // Waits until listing is done, for as long as it goes on stepping, but no longer than
 // patienceMs after its last step. True when it is done. A listing once waited for in vain
-// is not waited for again while it is outstanding.
+// is not waited for again while it is outstanding. Once it is done, the wait may go on for a
+// moment while the next queued listings are done too, so that a walk takes them in one go.
 bool wait(const ListingPtr &listing, int patienceMs);
 
 // The number of listings started so far, and of the workers' threads now.
