@@ -15,8 +15,10 @@
 class SlowFileSystems
 {
 public:
-    // Reads the mount table afresh, so that a share mounted since is told.
-    void update();
+    // Reads the mount table afresh, so that a share mounted since is told; true when a file
+    // system was mounted or unmounted since the last update (never on Windows, whose drives the
+    // drive poll follows).
+    bool update();
     // The file system that folder lies on when it is a slow one (its mount point, drive or
     // share), or an empty string for a local disk.
     QString slowFileSystemOf(const QString &folder) const;
@@ -30,6 +32,7 @@ private:
     {
         QString point;
         bool slow = false;
+        bool operator==(const Mount &other) const { return point == other.point && slow == other.slow; }
     };
     QVector<Mount> mounts;
 #endif

@@ -49,12 +49,13 @@ bool contains(const QString &mountPoint, const QString &folder)
 
 } // namespace
 
-void SlowFileSystems::update()
+bool SlowFileSystems::update()
 {
+    const QVector<Mount> before = std::move(mounts);
     mounts.clear();
     QFile table(QStringLiteral("/proc/self/mounts"));
     if (!table.open(QIODevice::ReadOnly))
-        return;
+        return !before.isEmpty();
     // Read whole: a file of /proc tells no size, and a line may be longer than a buffer.
     const QList<QByteArray> lines = table.readAll().split('\n');
     for (const QByteArray &line : lines) {
@@ -63,6 +64,7 @@ void SlowFileSystems::update()
             continue;
         mounts.append({decodedMountPoint(fields.at(1)), isSlowType(fields.at(2))});
     }
+    return mounts != before;
 }
 
 QString SlowFileSystems::slowFileSystemOf(const QString &folder) const

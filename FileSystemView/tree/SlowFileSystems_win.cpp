@@ -21,9 +21,10 @@ bool isSlowDrive(QChar letter)
 
 } // namespace
 
-void SlowFileSystems::update()
+bool SlowFileSystems::update()
 {
     slowDrives.clear();
+    return false;
 }
 
 QString SlowFileSystems::slowFileSystemOf(const QString &folder) const

@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: BSD-3-Clause
+#include "FolderWatcher_p.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// What makes a folder's listing differ: an entry made, removed or renamed, or the folder gone.
+constexpr uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+                                   | IN_MOVE_SELF | IN_ONLYDIR;
+// A lookup of a local folder takes microseconds; one that takes this long waits for a share.
+constexpr qint64 stuckAfterMs = 500;
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+// Shared by the watcher and its thread; what the mutex guards is said so.
+struct FolderWatcher::State
+{
+    explicit State(QObject *eventReceiver) : receiver(eventReceiver) {}
+    ~State()
+    {
+        if (inotifyFd >= 0)
+            close(inotifyFd);
+        if (wakeFd >= 0)
+            close(wakeFd);
+    }
+    bool isStuck() const
+    {
+        const qint64 since = lookingUpSinceMs.load(std::memory_order_relaxed);
+        return since >= 0 && nowMs() - since > stuckAfterMs;
+    }
+    void wake() const
+    {
+        const uint64_t one = 1;
+        if (wakeFd >= 0 && write(wakeFd, &one, sizeof one) < 0) {
+            // A full counter wakes the thread as well.
+        }
+    }
+
+    // Guarded by mutex:
+    std::mutex mutex;
+    QObject *receiver;
+    QStringList wanted;
+    quint64 generation = 0;
+    bool afresh = false;
+    bool quit = false;
+    bool started = false;
+    QSet<QString> watched;
+    QSet<QString> changed;
+    bool posted = false;
+
+    // Set before the thread starts, never changed after.
+    int inotifyFd = -1;
+    int wakeFd = -1;
+    std::atomic<qint64> lookingUpSinceMs{-1};
+};
+
+namespace {
+
+// The watching thread's own bookkeeping: it alone touches the inotify instance.
+class Watching
+{
+public:
+    explicit Watching(std::shared_ptr<FolderWatcher::State> shared) : state(std::move(shared)) {}
+    void run();
+
+private:
+    // A folder's watch: on the folder itself, or on its nearest ancestor that is there, where
+    // only the entry named awaited leads to it.
+    struct Watch
+    {
+        int descriptor = -1;
+        QByteArray awaited;
+    };
+
+    bool follow();
+    void take(const QString &folder);
+    void drop(const QString &folder);
+    void publish(const QString &folder, bool isWatched);
+    void readEvents();
+    void handle(const inotify_event &event);
+    void deliver();
+    int pollTimeoutMs() const;
+
+    const std::shared_ptr<FolderWatcher::State> state;
+    QHash<QString, Watch> watches;
+    QHash<int, QSet<QString>> byDescriptor;
+    QSet<QString> failed;
+    QSet<QString> changed;
+    quint64 generation = 0;
+    qint64 deliveredAtMs = -FolderWatcher::coalesceMs;
+};
+
+void Watching::run()
+{
+    for (;;) {
+        pollfd fds[2] = {{state->wakeFd, POLLIN, 0}, {state->inotifyFd, POLLIN, 0}};
+        if (poll(fds, 2, pollTimeoutMs()) < 0 && errno != EINTR)
+            return;
+        uint64_t wakes = 0;
+        if ((fds[0].revents & POLLIN) && read(state->wakeFd, &wakes, sizeof wakes) < 0) {
+            // Another read took the count; nothing is lost.
+        }
+        if (!follow())
+            return;
+        if (fds[1].revents & POLLIN)
+            readEvents();
+        if (!changed.isEmpty() && nowMs() >= deliveredAtMs + FolderWatcher::coalesceMs)
+            deliver();
+    }
+}
+
+// Forever while nothing waits to be delivered; else until its turn.
+int Watching::pollTimeoutMs() const
+{
+    if (changed.isEmpty())
+        return -1;
+    return int(qBound<qint64>(0, deliveredAtMs + FolderWatcher::coalesceMs - nowMs(), FolderWatcher::coalesceMs));
+}
+
+// Takes the folders now wanted; false once the watcher is gone.
+bool Watching::follow()
+{
+    QStringList wanted;
+    bool afresh = false;
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->quit)
+            return false;
+        if (state->generation == generation)
+            return true;
+        generation = state->generation;
+        wanted = state->wanted;
+        afresh = state->afresh;
+        state->afresh = false;
+    }
+    QSet<QString> wantedSet;
+    for (const QString &folder : qAsConst(wanted))
+        wantedSet.insert(folder);
+    const QStringList held = watches.keys();
+    for (const QString &folder : held) {
+        if (afresh || !wantedSet.contains(folder))
+            drop(folder);
+    }
+    if (afresh)
+        failed.clear();
+    failed.intersect(wantedSet);
+    for (const QString &folder : qAsConst(wanted)) {
+        if (!watches.contains(folder) && !failed.contains(folder))
+            take(folder);
+    }
+    return true;
+}
+
+// A folder that is gone is watched through its nearest ancestor; one that cannot be watched
+// (no watches left for this user, no right to read it) stays on the tick.
+void Watching::take(const QString &folder)
+{
+    QString target = folder;
+    Watch watch;
+    for (;;) {
+        state->lookingUpSinceMs.store(nowMs(), std::memory_order_relaxed);
+        watch.descriptor = inotify_add_watch(state->inotifyFd, QFile::encodeName(target).constData(), watchedEvents);
+        const int error = errno;
+        state->lookingUpSinceMs.store(-1, std::memory_order_relaxed);
+        if (watch.descriptor >= 0)
+            break;
+        const QString parent = QFileInfo(target).path();
+        if ((error != ENOENT && error != ENOTDIR) || parent == target) {
+            failed.insert(folder);
+            return;
+        }
+        watch.awaited = QFile::encodeName(QFileInfo(target).fileName());
+        target = parent;
+    }
+    watches.insert(folder, watch);
+    byDescriptor[watch.descriptor].insert(folder);
+    publish(folder, true);
+    changed.insert(folder);
+}
+
+void Watching::drop(const QString &folder)
+{
+    const Watch watch = watches.take(folder);
+    const auto sharing = byDescriptor.find(watch.descriptor);
+    if (sharing != byDescriptor.end()) {
+        sharing->remove(folder);
+        if (sharing->isEmpty()) {
+            byDescriptor.erase(sharing);
+            inotify_rm_watch(state->inotifyFd, watch.descriptor);
+        }
+    }
+    publish(folder, false);
+}
+
+void Watching::publish(const QString &folder, bool isWatched)
+{
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    if (isWatched)
+        state->watched.insert(folder);
+    else
+        state->watched.remove(folder);
+}
+
+void Watching::readEvents()
+{
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t size = read(state->inotifyFd, buffer, sizeof buffer);
+        if (size <= 0)
+            return;
+        for (ssize_t at = 0; at < size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            handle(*event);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+void Watching::handle(const inotify_event &event)
+{
+    if (event.mask & IN_Q_OVERFLOW) {
+        for (auto watch = watches.cbegin(); watch != watches.cend(); ++watch)
+            changed.insert(watch.key());
+        return;
+    }
+    const auto found = byDescriptor.constFind(event.wd);
+    if (found == byDescriptor.cend())
+        return;
+    const bool lost = event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
+    const QByteArray name = event.len > 0 ? QByteArray(event.name) : QByteArray();
+    QStringList retake;
+    for (const QString &folder : *found) {
+        const QByteArray &awaited = watches.value(folder).awaited;
+        if (!lost && !awaited.isEmpty() && name != awaited)
+            continue;
+        changed.insert(folder);
+        if (lost || !awaited.isEmpty())
+            retake.append(folder);
+    }
+    // A watch that followed its folder elsewhere, or an ancestor's whose entry came.
+    for (const QString &folder : qAsConst(retake)) {
+        drop(folder);
+        take(folder);
+    }
+}
+
+void Watching::deliver()
+{
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->changed.unite(changed);
+        if (state->receiver && !state->posted) {
+            state->posted = true;
+            QCoreApplication::postEvent(state->receiver, new QEvent(FolderWatcher::changedEvent()));
+        }
+    }
+    changed.clear();
+    deliveredAtMs = nowMs();
+}
+
+// False where no watching thread can be had (no inotify instance left for this user, a thread
+// limit): every folder then stays on the tick.
+bool startWatching(const std::shared_ptr<FolderWatcher::State> &state)
+{
+    state->inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    state->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (state->inotifyFd < 0 || state->wakeFd < 0)
+        return false;
+    try {
+        std::thread([state] { Watching(state).run(); }).detach();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FolderWatcher::FolderWatcher(QObject *receiver) : state(std::make_shared<State>(receiver)) {}
+
+// The thread ends once it wakes, and the instance with it: it may be held up in the file system.
+FolderWatcher::~FolderWatcher()
+{
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->receiver = nullptr;
+        state->quit = true;
+    }
+    state->wake();
+}
+
+void FolderWatcher::watch(const QStringList &folders, bool afresh)
+{
+    bool start = false;
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        if (!afresh && folders == state->wanted)
+            return;
+        state->wanted = folders;
+        state->afresh = state->afresh || afresh;
+        ++state->generation;
+        start = !state->started && !folders.isEmpty();
+        state->started = state->started || start;
+    }
+    if (start && !startWatching(state))
+        return;
+    state->wake();
+}
+
+QSet<QString> FolderWatcher::watched() const
+{
+    if (state->isStuck())
+        return {};
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    return state->watched;
+}
+
+QStringList FolderWatcher::takeChanged()
+{
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    state->posted = false;
+    const QStringList folders = state->changed.values();
+    state->changed.clear();
+    return folders;
+}
+
+QEvent::Type FolderWatcher::changedEvent()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
