@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -12,17 +13,22 @@
 #include <system_error>
 #include <thread>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
 
-// What makes a folder's listing differ: an entry made, removed or renamed, or the folder gone.
+// What makes a folder's listing differ: an entry made, removed or renamed, or the folder gone. A
+// shown symbolic link is not followed: it may lead into a share, and stays on the tick.
 constexpr uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
-                                   | IN_MOVE_SELF | IN_ONLYDIR;
+                                   | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 // A lookup of a local folder takes microseconds; one that takes this long waits for a share.
 constexpr qint64 stuckAfterMs = 500;
 
@@ -30,6 +36,35 @@ qint64 nowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A folder reached through a link into a share or a FUSE file system, which its path does not
+// tell: a watch there hears nothing of what the server changes.
+bool isOnSlowFileSystem(const QByteArray &folder)
+{
+    static const __fsword_t slowTypes[] = {
+        0x6969,     // NFS
+        0x517b,     // SMB
+        0xff534d42, // CIFS
+        0xfe534d42, // SMB 2
+        0x65735546, // FUSE
+        0x01021997, // 9p
+        0x00c36400, // Ceph
+        0x5346414f, // AFS
+        0x73757245, // Coda
+        0x564c,     // NCP
+    };
+    // A folder gone since its watch was taken is heard of by that watch.
+    struct statfs info;
+    if (statfs(folder.constData(), &info) != 0)
+        return false;
+    return std::find(std::begin(slowTypes), std::end(slowTypes), info.f_type) != std::end(slowTypes);
+}
+
+bool isSymbolicLink(const QByteArray &path)
+{
+    struct stat info;
+    return lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 } // namespace
@@ -63,7 +98,7 @@ struct FolderWatcher::State
     QObject *receiver;
     QStringList wanted;
     quint64 generation = 0;
-    bool afresh = false;
+    QSet<QString> afresh;
     bool quit = false;
     bool started = false;
     QSet<QString> watched;
@@ -96,6 +131,7 @@ private:
 
     bool follow();
     void take(const QString &folder);
+    int add(const QByteArray &target, int *error);
     void drop(const QString &folder);
     void publish(const QString &folder, bool isWatched);
     void readEvents();
@@ -143,7 +179,7 @@ int Watching::pollTimeoutMs() const
 bool Watching::follow()
 {
     QStringList wanted;
-    bool afresh = false;
+    QSet<QString> afresh;
     {
         const std::lock_guard<std::mutex> lock(state->mutex);
         if (state->quit)
@@ -152,20 +188,18 @@ bool Watching::follow()
             return true;
         generation = state->generation;
         wanted = state->wanted;
-        afresh = state->afresh;
-        state->afresh = false;
+        afresh.swap(state->afresh);
     }
     QSet<QString> wantedSet;
     for (const QString &folder : qAsConst(wanted))
         wantedSet.insert(folder);
     const QStringList held = watches.keys();
     for (const QString &folder : held) {
-        if (afresh || !wantedSet.contains(folder))
+        if (afresh.contains(folder) || !wantedSet.contains(folder))
             drop(folder);
     }
-    if (afresh)
-        failed.clear();
     failed.intersect(wantedSet);
+    failed.subtract(afresh);
     for (const QString &folder : qAsConst(wanted)) {
         if (!watches.contains(folder) && !failed.contains(folder))
             take(folder);
@@ -174,20 +208,24 @@ bool Watching::follow()
 }
 
 // A folder that is gone is watched through its nearest ancestor; one that cannot be watched
-// (no watches left for this user, no right to read it) stays on the tick.
+// (a link, no watches left for this user, no right to read it, a share) stays on the tick.
 void Watching::take(const QString &folder)
 {
+    // The lookups may wait for a share that a link leads into: the watcher tells meanwhile that
+    // it is held up.
+    state->lookingUpSinceMs.store(nowMs(), std::memory_order_relaxed);
+    const auto lookedUp = qScopeGuard([this] { state->lookingUpSinceMs.store(-1, std::memory_order_relaxed); });
     QString target = folder;
     Watch watch;
     for (;;) {
-        state->lookingUpSinceMs.store(nowMs(), std::memory_order_relaxed);
-        watch.descriptor = inotify_add_watch(state->inotifyFd, QFile::encodeName(target).constData(), watchedEvents);
-        const int error = errno;
-        state->lookingUpSinceMs.store(-1, std::memory_order_relaxed);
+        const QByteArray encoded = QFile::encodeName(target);
+        int error = 0;
+        watch.descriptor = add(encoded, &error);
         if (watch.descriptor >= 0)
             break;
         const QString parent = QFileInfo(target).path();
-        if ((error != ENOENT && error != ENOTDIR) || parent == target) {
+        const bool gone = error == ENOENT || (error == ENOTDIR && !isSymbolicLink(encoded));
+        if (!gone || parent == target) {
             failed.insert(folder);
             return;
         }
@@ -198,6 +236,19 @@ void Watching::take(const QString &folder)
     byDescriptor[watch.descriptor].insert(folder);
     publish(folder, true);
     changed.insert(folder);
+}
+
+int Watching::add(const QByteArray &target, int *error)
+{
+    int descriptor = inotify_add_watch(state->inotifyFd, target.constData(), watchedEvents);
+    *error = errno;
+    if (descriptor >= 0 && isOnSlowFileSystem(target)) {
+        if (!byDescriptor.contains(descriptor))
+            inotify_rm_watch(state->inotifyFd, descriptor);
+        descriptor = -1;
+        *error = EREMOTE;
+    }
+    return descriptor;
 }
 
 void Watching::drop(const QString &folder)
@@ -311,15 +362,16 @@ FolderWatcher::~FolderWatcher()
     state->wake();
 }
 
-void FolderWatcher::watch(const QStringList &folders, bool afresh)
+void FolderWatcher::watch(const QStringList &folders, const QStringList &afresh)
 {
     bool start = false;
     {
         const std::lock_guard<std::mutex> lock(state->mutex);
-        if (!afresh && folders == state->wanted)
+        if (afresh.isEmpty() && folders == state->wanted)
             return;
         state->wanted = folders;
-        state->afresh = state->afresh || afresh;
+        for (const QString &folder : afresh)
+            state->afresh.insert(folder);
         ++state->generation;
         start = !state->started && !folders.isEmpty();
         state->started = state->started || start;

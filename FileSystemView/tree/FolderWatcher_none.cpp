@@ -10,7 +10,7 @@ FolderWatcher::FolderWatcher(QObject *) {}
 
 FolderWatcher::~FolderWatcher() = default;
 
-void FolderWatcher::watch(const QStringList &, bool) {}
+void FolderWatcher::watch(const QStringList &, const QStringList &) {}
 
 QSet<QString> FolderWatcher::watched() const
 {

@@ -33,9 +33,9 @@ public:
     FolderWatcher(const FolderWatcher &) = delete;
     FolderWatcher &operator=(const FolderWatcher &) = delete;
 
-    // Watches these folders from now on, and no others. Afresh drops and takes every watch
+    // Watches these folders from now on, and no others; those of afresh get their watch taken
     // again, as a mount over a watched folder hides what was watched.
-    void watch(const QStringList &folders, bool afresh = false);
+    void watch(const QStringList &folders, const QStringList &afresh = QStringList());
     // The folders whose watch is in place: none while the watching thread is held up in the
     // file system, so that they all fall back to the tick.
     QSet<QString> watched() const;

@@ -48,23 +48,27 @@ void LiveRefresh::tick()
     ticksStopped.start();
     applyArrived();
     startedInTick = 0;
-    const bool remounted = slowFileSystems.update();
+    slowFileSystems.update();
     const QVector<QTreeWidgetItem *> shown = shownFolders();
-    watchLocal(shown, remounted);
+    watchLocal(shown);
     startAll(dueFolders(shown, clock.elapsed()));
     applyArrived();
 }
 
 // The shown folders on local disks are watched; a mount hides what was watched at its point.
-void LiveRefresh::watchLocal(const QVector<QTreeWidgetItem *> &shown, bool afresh)
+void LiveRefresh::watchLocal(const QVector<QTreeWidgetItem *> &shown)
 {
     QStringList local;
+    QStringList remounted;
     for (const QTreeWidgetItem *item : shown) {
         const QString path = item->toolTip(0);
-        if (slowFileSystems.slowFileSystemOf(path).isEmpty() && !local.contains(path))
-            local.append(path);
+        if (!slowFileSystems.slowFileSystemOf(path).isEmpty() || local.contains(path))
+            continue;
+        local.append(path);
+        if (slowFileSystems.isRemounted(path))
+            remounted.append(path);
     }
-    watcher.watch(local, afresh);
+    watcher.watch(local, remounted);
 }
 
 void LiveRefresh::stopWatching()

@@ -52,7 +52,7 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
-    void watchLocal(const QVector<QTreeWidgetItem *> &shown, bool afresh);
+    void watchLocal(const QVector<QTreeWidgetItem *> &shown);
     void stopWatching();
     QStringList dueFolders(const QVector<QTreeWidgetItem *> &shown, qint64 now);
     QVector<QTreeWidgetItem *> shownFolders() const;

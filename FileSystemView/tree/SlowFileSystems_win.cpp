@@ -21,9 +21,13 @@ bool isSlowDrive(QChar letter)
 
 } // namespace
 
-bool SlowFileSystems::update()
+void SlowFileSystems::update()
 {
     slowDrives.clear();
+}
+
+bool SlowFileSystems::isRemounted(const QString &) const
+{
     return false;
 }
 
