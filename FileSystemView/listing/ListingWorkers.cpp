@@ -318,10 +318,14 @@ ListingPtr start(const QString &folder, bool linksApart)
 
 QVector<ListingPtr> startUnwaited(const QStringList &folders)
 {
-    if (folders.isEmpty())
-        return {};
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
+    // Nobody waits for these listings, so nobody else tells that one of them stalled: the
+    // listings queued behind it get their spare worker now, even from an empty batch.
+    if (folders.isEmpty()) {
+        pool->watch(pool->nowMs());
+        return {};
+    }
     QVector<ListingPtr> listings;
     listings.reserve(folders.size());
     for (const QString &folder : folders) {
