@@ -137,6 +137,7 @@ private:
     void readEvents();
     void handle(const inotify_event &event);
     void deliver();
+    void abandon();
     int pollTimeoutMs() const;
 
     const std::shared_ptr<FolderWatcher::State> state;
@@ -152,8 +153,10 @@ void Watching::run()
 {
     for (;;) {
         pollfd fds[2] = {{state->wakeFd, POLLIN, 0}, {state->inotifyFd, POLLIN, 0}};
-        if (poll(fds, 2, pollTimeoutMs()) < 0 && errno != EINTR)
+        if (poll(fds, 2, pollTimeoutMs()) < 0 && errno != EINTR) {
+            abandon();
             return;
+        }
         uint64_t wakes = 0;
         if ((fds[0].revents & POLLIN) && read(state->wakeFd, &wakes, sizeof wakes) < 0) {
             // Another read took the count; nothing is lost.
@@ -172,7 +175,8 @@ int Watching::pollTimeoutMs() const
 {
     if (changed.isEmpty())
         return -1;
-    return int(qBound<qint64>(0, deliveredAtMs + FolderWatcher::coalesceMs - nowMs(), FolderWatcher::coalesceMs));
+    const qint64 left = deliveredAtMs + FolderWatcher::coalesceMs - nowMs();
+    return int(qBound(qint64(0), left, qint64(FolderWatcher::coalesceMs)));
 }
 
 // Takes the folders now wanted; false once the watcher is gone.
@@ -329,6 +333,13 @@ void Watching::deliver()
     }
     changed.clear();
     deliveredAtMs = nowMs();
+}
+
+// Nothing is heard of any more: every folder goes back to the tick.
+void Watching::abandon()
+{
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    state->watched.clear();
 }
 
 // False where no watching thread can be had (no inotify instance left for this user, a thread
