@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <atomic>
@@ -251,7 +252,7 @@ void tst_LiveRefresh::hiddenPanelListsNothing()
     QVERIFY(ListingWorkers::startedCount() > before);
 }
 
-// Many expanded folders: only those on screen and their parents are listed, at most
+// Many expanded folders: only those on screen and their parents are watched or listed, at most
 // maxFoldersPerTick, however tall the window.
 void tst_LiveRefresh::listingsPerTickAreBounded()
 {
@@ -267,15 +268,28 @@ void tst_LiveRefresh::listingsPerTickAreBounded()
         desktop->child(i)->setExpanded(true);
         desktop->child(i)->child(0)->setExpanded(true);
     }
+    LiveRefresh *refresh = refreshOf(panel);
+    const auto watchedCount = [&] {
+        int count = 0;
+        for (QTreeWidgetItemIterator item(panel.tree()); *item; ++item)
+            count += refresh->isWatched((*item)->toolTip(0));
+        return count;
+    };
     for (const int height : {600, 20000}) {
         panel.resize(400, height);
         QTest::qWait(0);
         const quint64 before = ListingWorkers::startedCount();
-        refreshOf(panel)->tick();
+        refresh->tick();
         const quint64 listed = ListingWorkers::startedCount() - before;
-        qInfo("1,500 folders expanded, a window %d pixels tall: %llu listings in one tick", height, listed);
-        QVERIFY(listed > 0);
+#ifdef Q_OS_LINUX
+        QTRY_VERIFY(watchedCount() > 0);
+#endif
+        const int watched = watchedCount();
+        qInfo("1,500 folders expanded, a window %d pixels tall: %llu listings in one tick, %d folders watched",
+              height, listed, watched);
+        QVERIFY(listed + watched > 0);
         QVERIFY(listed <= quint64(LiveRefresh::maxFoldersPerTick));
+        QVERIFY(watched <= LiveRefresh::maxFoldersPerTick);
     }
 }
 
