@@ -248,8 +248,8 @@ void tst_LiveRefresh::hiddenPanelListsNothing()
     QCOMPARE(ListingWorkers::startedCount(), before);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    refreshOf(panel)->tick();
-    QVERIFY(ListingWorkers::startedCount() > before);
+    // The construction's listings may still be under way, and are not started again.
+    QVERIFY(tickUntil(panel, [&] { return ListingWorkers::startedCount() > before; }));
 }
 
 // Many expanded folders: only those on screen and their parents are watched or listed, at most

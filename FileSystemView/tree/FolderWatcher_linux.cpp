@@ -396,8 +396,14 @@ QSet<QString> FolderWatcher::watched() const
 {
     if (state->isStuck())
         return {};
+    // A copy of its own: a set shared between the threads would be changed in place by the
+    // watching thread once this one let go of it, which Qt's sharing does not order.
     const std::lock_guard<std::mutex> lock(state->mutex);
-    return state->watched;
+    QSet<QString> folders;
+    folders.reserve(state->watched.size());
+    for (const QString &folder : qAsConst(state->watched))
+        folders.insert(folder);
+    return folders;
 }
 
 QStringList FolderWatcher::takeChanged()
