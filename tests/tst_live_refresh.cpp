@@ -54,6 +54,17 @@ bool followUntil(const FileSystemView &panel, Pred pred)
 #endif
 }
 
+// Where folders are watched, a tick takes the watches; elsewhere nothing is needed before a change,
+// and a tick's listing now would hold the folder open while the test renames it.
+void startFollowing(const FileSystemView &panel)
+{
+#ifdef Q_OS_LINUX
+    refreshOf(panel)->tick();
+#else
+    Q_UNUSED(panel)
+#endif
+}
+
 // The listings that idle ticks start once those of the watches just taken came: none.
 quint64 listingsOverIdleTicks(const FileSystemView &panel)
 {
@@ -128,7 +139,7 @@ void tst_LiveRefresh::followsTheDisk()
                                                                    .split(QLatin1Char('/'), Qt::SkipEmptyParts));
     QVERIFY(changed);
 #ifdef Q_OS_LINUX
-    refreshOf(panel)->tick();
+    startFollowing(panel);
     QTRY_VERIFY(refreshOf(panel)->isWatched(changed->toolTip(0)));
     QCOMPARE(listingsOverIdleTicks(panel), quint64(0));
 #endif
@@ -151,12 +162,12 @@ void tst_LiveRefresh::goneFavoriteTurnsGreyAndBack()
     QTreeWidgetItem *favorite = favoritesSection(panel)->child(0);
     const auto isGrey = [favorite] { return favorite->data(0, Qt::ForegroundRole).isValid(); };
     QVERIFY(!isGrey());
-    refreshOf(panel)->tick();
+    startFollowing(panel);
     QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
     QVERIFY(followUntil(panel, isGrey));
     QCOMPARE(childTexts(favorite), QStringList());
     // Its return is heard of through its parent.
-    refreshOf(panel)->tick();
+    startFollowing(panel);
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
     QVERIFY(followUntil(panel, [&] { return !isGrey() && childTexts(favorite) == QStringList({"sub"}); }));
 }
