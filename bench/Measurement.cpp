@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -83,19 +84,10 @@ bool othersAsleep()
     return true;
 }
 
+// The process's own count, which keeps those of threads that ended (an idle worker does).
 qint64 contextSwitches()
 {
-    qint64 switches = 0;
-    const QStringList threads = threadIds();
-    for (const QString &thread : threads) {
-        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            if (line.contains("ctxt_switches:"))
-                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return switches;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_nvcsw) + qint64(usage.ru_nivcsw);
 }

@@ -40,7 +40,8 @@ double elapsedMs(const QElapsedTimer &timer);
 double processCpuMs();
 // Whether every thread of the process but the calling one sleeps: no worker is listing.
 bool othersAsleep();
-// The context switches of every thread of the process so far: each one a wake-up or a preemption.
+// The context switches of every thread of the process so far, ended ones too: each one a wake-up
+// or a preemption.
 qint64 contextSwitches();
 
 #endif // MEASUREMENT_H

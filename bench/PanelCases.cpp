@@ -22,7 +22,7 @@ enum Section { FavoritesSection, DesktopSection, ComputerSection };
 
 // Past this, a case gives up waiting for what it expects, and shows what it found.
 constexpr int settleTimeoutMs = 60000;
-constexpr int idleSeconds = 3;
+constexpr int shownSettleMs = 3000;
 
 QTreeWidget *treeOf(const FileSystemView &panel)
 {
@@ -72,6 +72,13 @@ void settle(const RunTimer &timer, Run *run, const std::function<bool()> &done)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     timer.finish(run);
+}
+
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 std::unique_ptr<FileSystemView> newPanel(const Fixture &fixture, Fixture::Config config)
@@ -182,17 +189,21 @@ Run addAndExpandHugeFavorite(const Fixture &fixture, qint64 expected)
     return run;
 }
 
-double idleWakeUpsPerSecond(const Fixture &fixture)
+double idleWakeUpsPerSecond(const Fixture &fixture, Shown shown, int seconds)
 {
     const std::unique_ptr<FileSystemView> panel = newPanel(fixture, Fixture::DesktopIsWide);
+    if (shown == Shown::Yes) {
+        panel->resize(400, 600);
+        panel->show();
+    }
     panel->StartFolderChecked();
     Run setUp;
     settle(RunTimer(), &setUp, [] { return true; });
+    // The first ticks of a shown panel take what it follows on screen.
+    runEventLoop(shown == Shown::Yes ? shownSettleMs : 0);
     const qint64 before = contextSwitches();
-    QEventLoop loop;
-    QTimer::singleShot(idleSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return double(contextSwitches() - before) / idleSeconds;
+    runEventLoop(seconds * 1000);
+    return double(contextSwitches() - before) / seconds;
 }
 
 } // namespace PanelCases

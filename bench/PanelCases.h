@@ -21,8 +21,10 @@ Run collapseAndExpandDeepDesktop(const Fixture &fixture);
 Run constructWithStoredFavorites(const Fixture &fixture, qint64 expected);
 // (d): H added through the host's signal until the file holds it, then its item expanded.
 Run addAndExpandHugeFavorite(const Fixture &fixture, qint64 expected);
-// The context switches per second of an idle panel that polls the drives.
-double idleWakeUpsPerSecond(const Fixture &fixture);
+// The context switches per second of an idle panel that polls the drives, over seconds: hidden,
+// or shown in a window of 30 rows with W as the Desktop.
+enum class Shown { No, Yes };
+double idleWakeUpsPerSecond(const Fixture &fixture, Shown shown, int seconds);
 }
 
 #endif // PANELCASES_H

@@ -20,6 +20,10 @@
 namespace {
 
 constexpr int defaultRepetitions = 5;
+// The hidden panel's wake-ups are few and steady; the shown one's are measured as a user's
+// desktop would be left for a minute.
+constexpr int idleSeconds = 3;
+constexpr int shownIdleSeconds = 60;
 
 enum Variant { Panel, Limit, QDirListing, Model, VariantCount };
 const char *const variantNames[VariantCount] = {"panel", "limit", "QDir", "QFSM"};
@@ -225,7 +229,14 @@ int main(int argc, char *argv[])
                    .arg(median(bytesPerItem) <= 450 ? "met" : "NOT met");
     }
     out << QStringLiteral("Context switches per second of an idle panel polling the drives: %1\n")
-               .arg(PanelCases::idleWakeUpsPerSecond(fixture), 0, 'f', 1);
+               .arg(PanelCases::idleWakeUpsPerSecond(fixture, PanelCases::Shown::No, idleSeconds), 0, 'f', 1);
+    if (chosen.isEmpty() || chosen.contains(QLatin1Char('i'))) {
+        out << QStringLiteral("(i) context switches per second over %1 s of an idle panel shown with 30 rows "
+                              "of W as the Desktop, polling the drives: %2\n")
+                   .arg(shownIdleSeconds)
+                   .arg(PanelCases::idleWakeUpsPerSecond(fixture, PanelCases::Shown::Yes, shownIdleSeconds), 0,
+                        'f', 1);
+    }
     out << "Load average at end: " << loadAverage() << Qt::endl;
     return 0;
 }

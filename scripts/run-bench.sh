@@ -5,8 +5,8 @@
 #   scripts/run-bench.sh [--cores N] [REPETITIONS [CASES]]
 # --cores N runs it on the first N of the CPUs this script may use (taskset), as CI and small
 # machines see it. REPETITIONS defaults to 5; CASES, the letters of the cases to run (such as
-# "adg"), to all. BUILD_DIR and JOBS override the build folder and
-# its jobs.
+# "adg"; "i" for the idle wake-ups of a shown panel over a minute), to all. BUILD_DIR and JOBS
+# override the build folder and its jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -74,9 +74,11 @@ passed "the sanitized Qt 5 suite"
 suite build/sanitize-qt6 -DFILESYSTEMVIEW_SANITIZE=ON -DFILESYSTEMVIEW_QT_MAJOR_VERSION=6
 passed "the sanitized Qt 6 suite"
 
-# ThreadSanitizer over the tests that drive the listing workers, the demo's readings and the
-# favorites' saves; scripts/tsan-suppressions.txt says what the uninstrumented Qt keeps from it.
-tsan_tests=(tst_filesystem_stalls tst_foldertree tst_favorites_watch tst_favorites_store tst_demo_stalls)
+# ThreadSanitizer over the tests that drive the listing workers, the live refresh's folder watch,
+# the demo's readings and the favorites' saves; scripts/tsan-suppressions.txt says what the
+# uninstrumented Qt keeps from it.
+tsan_tests=(tst_filesystem_stalls tst_foldertree tst_live_refresh tst_favorites_watch tst_favorites_store
+            tst_demo_stalls)
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFILESYSTEMVIEW_SANITIZE_THREAD=ON
 cmake --build build/tsan --parallel "$jobs" --target "${tsan_tests[@]}"
 env TSAN_OPTIONS="halt_on_error=1:ignore_noninstrumented_modules=1:suppressions=$PWD/scripts/tsan-suppressions.txt" \

@@ -135,6 +135,7 @@ private slots:
     void stallRuleEndsWithTheEventThatDeletedItsPanel();
     void asteriskWorkIsBoundedPerPress();
     void liveRefreshAsksAStalledFolderOnce();
+    void watchHeldUpByTheShareFallsBackToTheTick();
 };
 
 // A drive is listed by the same AddChildItem as a stored favorite; there is no case of its own, as
@@ -403,6 +404,7 @@ void tst_FileSystemStalls::liveRefreshAsksAStalledFolderOnce()
     const qint64 atStart = share.fs.foldersOpened();
     refresh->tick();
     QTRY_VERIFY(share.fs.foldersOpened() > atStart);
+    QVERIFY(!refresh->isWatched(share.path(QStringLiteral("share"))));
     QTest::qWait(100); // anything else of the first tick reaches the share
     const qint64 listedOnce = share.fs.foldersOpened();
     // A FUSE folder waits for its ten seconds.
@@ -433,6 +435,62 @@ void tst_FileSystemStalls::liveRefreshAsksAStalledFolderOnce()
     QCOMPARE(share.fs.foldersOpened(), beforeStall + 1);
     refresh->tick();
     QTRY_COMPARE(share.fs.foldersOpened(), beforeStall + 2);
+}
+
+// A folder below a Desktop link into the share: its path tells nothing of the share, and the
+// watch's lookup of it waits for the share. The host never waits for that: the tick, which the
+// watched folders fall back to meanwhile, returns at once and brings a folder made in one, and
+// the panel goes at once.
+void tst_FileSystemStalls::watchHeldUpByTheShareFallsBackToTheTick()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("folders are watched on Linux only");
+#endif
+    TestEnvironment env;
+    StallingShare share(env.root());
+    if (!share.fs.unavailableReason().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no FUSE file system: ") + share.fs.unavailableReason()));
+    const QDir desktopFolder(env.desktopPath());
+    QVERIFY(makeFolders(env.desktopPath(), {"alocal"}));
+    QVERIFY(QFile::link(share.path(QStringLiteral("share")), desktopFolder.filePath(QStringLiteral("far"))));
+    auto panel = std::make_unique<ShownPanel>(QSize(400, 600));
+    QVERIFY(panel->isReady());
+    QTreeWidgetItem *desktop = desktopSection(*panel);
+    QTRY_VERIFY(childByText(desktop, QStringLiteral("far")));
+    QTreeWidgetItem *local = childByText(desktop, QStringLiteral("alocal"));
+    QTreeWidgetItem *far = childByText(desktop, QStringLiteral("far"));
+    far->setExpanded(true);
+    QTRY_COMPARE(childTexts(far), QStringList({"inner"}));
+    auto *refresh = panel->tree()->findChild<LiveRefresh *>();
+    refresh->tick();
+    QTRY_VERIFY(refresh->isWatched(local->toolTip(0)));
+    // Watched nowhere on the share.
+    QVERIFY(!refresh->isWatched(far->child(0)->toolTip(0)));
+    far->setExpanded(false);
+    refresh->tick();
+
+    QVERIFY(share.fs.stall());
+    far->setExpanded(true);
+    QElapsedTimer clock;
+    clock.start();
+    refresh->tick();
+    qInfo("the tick that hands the watches over returned in %lld ms", clock.elapsed());
+    QVERIFY(clock.elapsed() < generousMs);
+    QTRY_VERIFY(!refresh->isWatched(local->toolTip(0)));
+    QVERIFY(desktopFolder.mkpath(QStringLiteral("alocal/made")));
+    qint64 longestMs = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        clock.start();
+        refresh->tick();
+        longestMs = qMax(longestMs, clock.elapsed());
+        return childTexts(local) == QStringList({"made"});
+    }));
+    QVERIFY(longestMs < generousMs);
+    clock.start();
+    panel.reset();
+    qInfo("the panel went in %lld ms while its watch waited for the share", clock.elapsed());
+    QVERIFY(clock.elapsed() < generousMs);
+    QVERIFY(share.fs.answer());
 }
 
 QTEST_MAIN(tst_FileSystemStalls)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The tree following the disk with no press: the folders on screen and their parents listed
-// again on each tick of the drive poll, applied when they come; what it costs with many
-// expanded folders, while hidden, and under a burst of new folders.
+// The tree following the disk with no press: the folders on screen and their parents watched
+// (Linux) or listed again on each tick of the drive poll, applied when they come; the watches
+// following the screen; what it costs with many expanded folders, while hidden, and under a burst
+// of new folders.
 
 #include "FileSystemView.h"
 #include "ListingWorkers_p.h"
@@ -16,10 +17,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -38,6 +42,47 @@ bool tickUntil(const FileSystemView &panel, Pred pred)
     });
 }
 
+// Until pred() holds: where folders are watched with no tick, elsewhere ticking.
+template<typename Pred>
+bool followUntil(const FileSystemView &panel, Pred pred)
+{
+#ifdef Q_OS_LINUX
+    Q_UNUSED(panel)
+    return QTest::qWaitFor(pred);
+#else
+    return tickUntil(panel, pred);
+#endif
+}
+
+// Where folders are watched, a tick takes the watches; elsewhere nothing is needed before a change,
+// and a tick's listing now would hold the folder open while the test renames it.
+void startFollowing(const FileSystemView &panel)
+{
+#ifdef Q_OS_LINUX
+    refreshOf(panel)->tick();
+#else
+    Q_UNUSED(panel)
+#endif
+}
+
+// The listings that idle ticks start once those of the watches just taken came: none.
+quint64 listingsOverIdleTicks(const FileSystemView &panel)
+{
+    quint64 settled = ListingWorkers::startedCount();
+    const bool came = QTest::qWaitFor([&] {
+        QTest::qWait(2 * FolderWatcher::coalesceMs);
+        const quint64 now = ListingWorkers::startedCount();
+        return std::exchange(settled, now) == now;
+    });
+    if (!came)
+        return std::numeric_limits<quint64>::max();
+    for (int i = 0; i < 5; ++i) {
+        refreshOf(panel)->tick();
+        QTest::qWait(FolderWatcher::coalesceMs);
+    }
+    return ListingWorkers::startedCount() - settled;
+}
+
 constexpr QSize panelSize(400, 600);
 
 } // namespace
@@ -50,6 +95,7 @@ private slots:
     void followsTheDisk_data();
     void followsTheDisk();
     void goneFavoriteTurnsGreyAndBack();
+    void watchesFollowTheScreen();
     void shownFoldersCanBeRenamedAndDeleted();
     void hiddenPanelListsNothing();
     void listingsPerTickAreBounded();
@@ -88,12 +134,17 @@ void tst_LiveRefresh::followsTheDisk()
                                                     || change.startsWith(QLatin1String("-Desktop"))
                                                 ? relative
                                                 : QStringLiteral("Open/") + relative);
-    QVERIFY(change.startsWith(QLatin1Char('+')) ? QDir().mkpath(path) : QDir(path).removeRecursively());
     QTreeWidgetItem *changed = itemByTexts(panel, QStringList({"Desktop"})
                                                              + QFileInfo(path).path().mid(desktop.size() + 1)
                                                                    .split(QLatin1Char('/'), Qt::SkipEmptyParts));
     QVERIFY(changed);
-    QVERIFY(tickUntil(panel, [&] { return childTexts(changed) == shown; }));
+#ifdef Q_OS_LINUX
+    startFollowing(panel);
+    QTRY_VERIFY(refreshOf(panel)->isWatched(changed->toolTip(0)));
+    QCOMPARE(listingsOverIdleTicks(panel), quint64(0));
+#endif
+    QVERIFY(change.startsWith(QLatin1Char('+')) ? QDir().mkpath(path) : QDir(path).removeRecursively());
+    QVERIFY(followUntil(panel, [&] { return childTexts(changed) == shown; }));
     QCOMPARE(childTexts(changed), shown);
     QVERIFY(open->isExpanded());
     QCOMPARE(panel.tree()->currentItem(), a);
@@ -111,13 +162,14 @@ void tst_LiveRefresh::goneFavoriteTurnsGreyAndBack()
     QTreeWidgetItem *favorite = favoritesSection(panel)->child(0);
     const auto isGrey = [favorite] { return favorite->data(0, Qt::ForegroundRole).isValid(); };
     QVERIFY(!isGrey());
+    startFollowing(panel);
     QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
-    QVERIFY(tickUntil(panel, isGrey));
+    QVERIFY(followUntil(panel, isGrey));
     QCOMPARE(childTexts(favorite), QStringList());
+    // Its return is heard of through its parent.
+    startFollowing(panel);
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
-    // A listing that read the folder while it was away and asked whether it is one once it was
-    // back finds it empty: the next tick fills it in.
-    QVERIFY(tickUntil(panel, [&] { return !isGrey() && childTexts(favorite) == QStringList({"sub"}); }));
+    QVERIFY(followUntil(panel, [&] { return !isGrey() && childTexts(favorite) == QStringList({"sub"}); }));
 }
 
 // Nothing of the panel's holds a shown folder open: on Windows a handle on a folder (as a change
@@ -153,6 +205,50 @@ void tst_LiveRefresh::shownFoldersCanBeRenamedAndDeleted()
     QVERIFY(tickUntil(panel, [&] { return desktopSection(panel)->childCount() == 0; }));
 }
 
+// The folders on screen and their parents are watched, and no others: the watches follow a
+// collapse and a scroll, and end when the panel is hidden or the ticks stop.
+void tst_LiveRefresh::watchesFollowTheScreen()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("folders are watched on Linux only");
+#endif
+    TestEnvironment env;
+    QStringList folders;
+    for (int i = 0; i < 100; ++i)
+        folders.append(QStringLiteral("f%1/sub").arg(i, 3, 10, QLatin1Char('0')));
+    QVERIFY(makeFolders(env.desktopPath(), folders));
+    ShownPanel panel(panelSize);
+    QVERIFY(panel.isReady());
+    LiveRefresh *refresh = refreshOf(panel);
+    QTreeWidgetItem *desktop = desktopSection(panel);
+    QTreeWidgetItem *first = desktop->child(0);
+    QTreeWidgetItem *last = desktop->child(99);
+    first->setExpanded(true);
+    const QString sub = first->child(0)->toolTip(0);
+    refresh->tick();
+    QTRY_VERIFY(refresh->isWatched(sub));
+    QVERIFY(refresh->isWatched(desktop->toolTip(0)));
+    QVERIFY(!refresh->isWatched(last->toolTip(0)));
+
+    first->setExpanded(false);
+    refresh->tick();
+    QTRY_VERIFY(!refresh->isWatched(sub));
+    panel.tree()->scrollToItem(last, QAbstractItemView::PositionAtBottom);
+    refresh->tick();
+    QTRY_VERIFY(refresh->isWatched(last->toolTip(0)));
+    QVERIFY(!refresh->isWatched(first->toolTip(0)));
+
+    panel.hide();
+    refresh->tick();
+    QTRY_VERIFY(!refresh->isWatched(last->toolTip(0)));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    refresh->tick();
+    QTRY_VERIFY(refresh->isWatched(last->toolTip(0)));
+    // The host stopped polling.
+    QTRY_VERIFY_WITH_TIMEOUT(!refresh->isWatched(last->toolTip(0)), 10000);
+}
+
 void tst_LiveRefresh::hiddenPanelListsNothing()
 {
     TestEnvironment env;
@@ -163,11 +259,11 @@ void tst_LiveRefresh::hiddenPanelListsNothing()
     QCOMPARE(ListingWorkers::startedCount(), before);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    refreshOf(panel)->tick();
-    QVERIFY(ListingWorkers::startedCount() > before);
+    // The construction's listings may still be under way, and are not started again.
+    QVERIFY(tickUntil(panel, [&] { return ListingWorkers::startedCount() > before; }));
 }
 
-// Many expanded folders: only those on screen and their parents are listed, at most
+// Many expanded folders: only those on screen and their parents are watched or listed, at most
 // maxFoldersPerTick, however tall the window.
 void tst_LiveRefresh::listingsPerTickAreBounded()
 {
@@ -183,15 +279,28 @@ void tst_LiveRefresh::listingsPerTickAreBounded()
         desktop->child(i)->setExpanded(true);
         desktop->child(i)->child(0)->setExpanded(true);
     }
+    LiveRefresh *refresh = refreshOf(panel);
+    const auto watchedCount = [&] {
+        int count = 0;
+        for (QTreeWidgetItemIterator item(panel.tree()); *item; ++item)
+            count += refresh->isWatched((*item)->toolTip(0));
+        return count;
+    };
     for (const int height : {600, 20000}) {
         panel.resize(400, height);
         QTest::qWait(0);
         const quint64 before = ListingWorkers::startedCount();
-        refreshOf(panel)->tick();
+        refresh->tick();
         const quint64 listed = ListingWorkers::startedCount() - before;
-        qInfo("1,500 folders expanded, a window %d pixels tall: %llu listings in one tick", height, listed);
-        QVERIFY(listed > 0);
+#ifdef Q_OS_LINUX
+        QTRY_VERIFY(watchedCount() > 0);
+#endif
+        const int watched = watchedCount();
+        qInfo("1,500 folders expanded, a window %d pixels tall: %llu listings in one tick, %d folders watched",
+              height, listed, watched);
+        QVERIFY(listed + watched > 0);
         QVERIFY(listed <= quint64(LiveRefresh::maxFoldersPerTick));
+        QVERIFY(watched <= LiveRefresh::maxFoldersPerTick);
     }
 }
 
@@ -217,6 +326,7 @@ void tst_LiveRefresh::burstOfNewFolders()
         }
         done = true;
     });
+    const quint64 listingsBefore = ListingWorkers::startedCount();
     QVector<qint64> tickUs;
     QElapsedTimer clock;
     // The event loop's longest absence, the listings' application included.
@@ -239,9 +349,10 @@ void tst_LiveRefresh::burstOfNewFolders()
     QVERIFY(complete);
     std::sort(tickUs.begin(), tickUs.end());
     qInfo("%d folders made in bursts of 10 every 10 ms below an open folder: %d ticks, GUI thread per "
-          "tick median %lld us, longest %lld us; the event loop away for at most %lld ms (10 ms timer)",
+          "tick median %lld us, longest %lld us; %llu listings; the event loop away for at most %lld ms "
+          "(10 ms timer)",
           total, int(tickUs.size()), tickUs.value(tickUs.size() / 2), tickUs.value(tickUs.size() - 1),
-          longestGapMs);
+          ListingWorkers::startedCount() - listingsBefore, longestGapMs);
     QCOMPARE(childTexts(open).first(), QStringLiteral("out0000"));
 }
 

@@ -333,8 +333,6 @@ QVector<ListingPtr> start(const QStringList &folders)
 
 QVector<ListingPtr> startUnwaited(const QStringList &folders)
 {
-    if (folders.isEmpty())
-        return {};
     const std::shared_ptr<Pool> pool = sharedPool();
     const std::lock_guard<std::mutex> lock(pool->mutex);
     QVector<ListingPtr> listings;
@@ -346,8 +344,10 @@ QVector<ListingPtr> startUnwaited(const QStringList &folders)
         job->abandoned = true;
         listings.append(job);
     }
-    // The one worker woken takes the others' listings too, one after the other.
-    if (pool->idle > 0)
+    // The one worker woken takes the others' listings too, one after the other. Nobody waits for
+    // these listings, so nobody else tells that one of them stalled: on each call, an empty one
+    // too, those queued behind it take an idle worker, or a spare.
+    if (pool->idle > 0 && pool->runnableCount() > 0)
         pool->queued.notify_one();
     else
         pool->watch(pool->nowMs());

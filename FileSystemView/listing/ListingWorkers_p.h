@@ -70,7 +70,8 @@ QVector<ListingPtr> start(const QStringList &folders);
 
 // Starts the listings of folders as start() does, for nobody to wait for: each is told by the
 // late-listing event once done, as one waited for in vain is. One worker is woken for them all,
-// so that listing many small folders again costs one wake-up, not one for each.
+// so that listing many small folders again costs one wake-up, not one for each. Each call, an
+// empty one too, gives the listings queued behind a stalled one an idle worker or a spare.
 QVector<ListingPtr> startUnwaited(const QStringList &folders);
 
 // Waits until listing is done, for as long as it goes on stepping, but no longer than

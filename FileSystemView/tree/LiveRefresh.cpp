@@ -9,6 +9,9 @@
 
 namespace {
 
+// The drive poll ticks every second; past a few seconds without a tick, the host stopped it.
+constexpr int ticksStoppedAfterMs = 3000;
+
 int depthOf(const QTreeWidgetItem *item)
 {
     int depth = 0;
@@ -25,6 +28,9 @@ LiveRefresh::LiveRefresh(QTreeWidget *treeWidget, const SectionTest &sectionTest
     , isSection(sectionTest)
 {
     clock.start();
+    ticksStopped.setSingleShot(true);
+    ticksStopped.setInterval(ticksStoppedAfterMs);
+    connect(&ticksStopped, &QTimer::timeout, this, &LiveRefresh::stopWatching);
     ListingWorkers::addReceiver(this);
 }
 
@@ -35,17 +41,45 @@ LiveRefresh::~LiveRefresh()
 
 void LiveRefresh::tick()
 {
-    if (!tree->isVisible() || tree->window()->isMinimized())
+    if (!tree->isVisible() || tree->window()->isMinimized()) {
+        stopWatching();
         return;
+    }
+    ticksStopped.start();
     applyArrived();
     startedInTick = 0;
     slowFileSystems.update();
-    startAll(dueFolders(clock.elapsed()));
+    const QVector<QTreeWidgetItem *> shown = shownFolders();
+    watchLocal(shown);
+    startAll(dueFolders(shown, clock.elapsed()));
     applyArrived();
 }
 
-// The shown folders to list now, noting when those on slow file systems are listed.
-QStringList LiveRefresh::dueFolders(qint64 now)
+// The shown folders on local disks are watched; a mount hides what was watched at its point.
+void LiveRefresh::watchLocal(const QVector<QTreeWidgetItem *> &shown)
+{
+    QStringList local;
+    QStringList remounted;
+    for (const QTreeWidgetItem *item : shown) {
+        const QString path = item->toolTip(0);
+        if (!slowFileSystems.slowFileSystemOf(path).isEmpty() || local.contains(path))
+            continue;
+        local.append(path);
+        if (slowFileSystems.isRemounted(path))
+            remounted.append(path);
+    }
+    watcher.watch(local, remounted);
+}
+
+void LiveRefresh::stopWatching()
+{
+    ticksStopped.stop();
+    watcher.watch({});
+}
+
+// The shown folders to list on this tick, noting when those on slow file systems are listed:
+// all but the watched ones.
+QStringList LiveRefresh::dueFolders(const QVector<QTreeWidgetItem *> &shown, qint64 now)
 {
     // Kept while outstanding: they tell which file system is busy.
     for (auto entry = slowListed.begin(); entry != slowListed.end();) {
@@ -55,11 +89,11 @@ QStringList LiveRefresh::dueFolders(qint64 now)
             ++entry;
     }
     QStringList due;
-    const QVector<QTreeWidgetItem *> shown = shownFolders();
+    const QSet<QString> watched = watcher.watched();
     for (const QTreeWidgetItem *item : shown) {
         const QString path = item->toolTip(0);
         const QString fileSystem = slowFileSystems.slowFileSystemOf(path);
-        if (!isDue(path, fileSystem, now) || due.contains(path))
+        if (watched.contains(path) || !isDue(path, fileSystem, now) || due.contains(path))
             continue;
         if (!fileSystem.isEmpty())
             slowListed.insert(path, {fileSystem, now});
@@ -70,12 +104,31 @@ QStringList LiveRefresh::dueFolders(qint64 now)
 
 void LiveRefresh::customEvent(QEvent *event)
 {
-    if (event->type() != ListingWorkers::lateListingEvent()) {
+    if (event->type() == FolderWatcher::changedEvent()) {
+        listChanged();
+    } else if (event->type() == ListingWorkers::lateListingEvent()) {
+        ListingWorkers::acknowledge(this);
+        applyArrived();
+    } else {
         QObject::customEvent(event);
-        return;
     }
-    ListingWorkers::acknowledge(this);
-    applyArrived();
+}
+
+// A folder whose listing is outstanding may have been read before its change: it is listed
+// again once that listing came.
+void LiveRefresh::listChanged()
+{
+    const QStringList changed = watcher.takeChanged();
+    if (!tree->isVisible())
+        return;
+    QStringList due;
+    for (const QString &path : changed) {
+        if (outstanding.contains(path))
+            changedWhileListed.insert(path);
+        else
+            due.append(path);
+    }
+    startListings(due);
 }
 
 // The rows on screen and their parents, in the order of the rows.
@@ -120,14 +173,20 @@ bool LiveRefresh::isDue(const QString &path, const QString &fileSystem, qint64 n
     return listed == slowListed.cend() || now - listed->second >= slowIntervalMs;
 }
 
-// Never waited for: each is applied when the workers tell it came.
+// At most maxFoldersPerTick in a tick, with the new children of open folders that it brought.
 void LiveRefresh::startAll(const QStringList &paths)
 {
     const QStringList due = paths.mid(0, maxFoldersPerTick - startedInTick);
     startedInTick += due.size();
-    const QVector<ListingWorkers::ListingPtr> started = ListingWorkers::startUnwaited(due);
-    for (int i = 0; i < due.size(); ++i)
-        outstanding.insert(due.at(i), started.at(i));
+    startListings(due);
+}
+
+// Never waited for: each is applied when the workers tell it came.
+void LiveRefresh::startListings(const QStringList &paths)
+{
+    const QVector<ListingWorkers::ListingPtr> started = ListingWorkers::startUnwaited(paths);
+    for (int i = 0; i < paths.size(); ++i)
+        outstanding.insert(paths.at(i), started.at(i));
 }
 
 void LiveRefresh::applyArrived()
@@ -143,6 +202,21 @@ void LiveRefresh::applyArrived()
     }
     if (arrived.isEmpty())
         return;
+    applyToShown(arrived);
+    QStringList again;
+    for (auto path = changedWhileListed.begin(); path != changedWhileListed.end();) {
+        if (outstanding.contains(*path)) {
+            ++path;
+            continue;
+        }
+        again.append(*path);
+        path = changedWhileListed.erase(path);
+    }
+    startListings(again);
+}
+
+void LiveRefresh::applyToShown(const QHash<QString, ListingWorkers::ListingPtr> &arrived)
+{
     // Deepest first: applying a listing changes nothing but the branch below its item.
     QVector<QTreeWidgetItem *> shown = shownFolders();
     std::stable_sort(shown.begin(), shown.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {

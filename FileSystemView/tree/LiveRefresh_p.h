@@ -2,6 +2,7 @@
 #ifndef LIVEREFRESH_P_H
 #define LIVEREFRESH_P_H
 
+#include "FolderWatcher_p.h"
 #include "ListingWorkers_p.h"
 #include "SlowFileSystems_p.h"
 
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -19,11 +21,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 QT_END_NAMESPACE
 
-// Keeps what the tree shows in step with the disk: on each tick of the drive poll, the folders on
-// screen and their parents are listed again (at most maxFoldersPerTick; those on shares, FUSE and
-// removable media at most every defaultSlowIntervalMs), and each listing is applied when it comes,
-// as an expansion's refresh is. Listed again rather than watched: a watch's handle keeps Windows
-// from renaming a folder's parents. Owned by the tree.
+// Keeps what the tree shows in step with the disk: the folders on screen and their parents (at most
+// maxFoldersPerTick) are listed again when they change, and each listing is applied when it comes,
+// as an expansion's refresh is. On Linux the local ones are watched (FolderWatcher) while the drive
+// poll ticks; the others are listed again on each tick (those on shares, FUSE and removable media
+// at most every defaultSlowIntervalMs): on Windows a watch's handle keeps a folder's parents from
+// being renamed. Owned by the tree.
 class LiveRefresh : public QObject
 {
     Q_OBJECT
@@ -42,23 +45,35 @@ public:
     void tick();
     // How often a folder on a slow file system may be listed; tests shorten it.
     void setSlowInterval(int ms) { slowIntervalMs = ms; }
+    // Whether changes of folder are heard of with no tick.
+    bool isWatched(const QString &folder) const { return watcher.watched().contains(folder); }
 
 protected:
     void customEvent(QEvent *event) override;
 
 private:
-    QStringList dueFolders(qint64 now);
+    void watchLocal(const QVector<QTreeWidgetItem *> &shown);
+    void stopWatching();
+    QStringList dueFolders(const QVector<QTreeWidgetItem *> &shown, qint64 now);
     QVector<QTreeWidgetItem *> shownFolders() const;
     bool isFolderItem(const QTreeWidgetItem *item) const;
     bool isDue(const QString &path, const QString &fileSystem, qint64 now) const;
     void startAll(const QStringList &paths);
+    void startListings(const QStringList &paths);
+    void listChanged();
     void applyArrived();
+    void applyToShown(const QHash<QString, ListingWorkers::ListingPtr> &arrived);
     void listNewChildren(QTreeWidgetItem *item, const QSet<const QTreeWidgetItem *> &before);
 
     QTreeWidget *tree;
     SectionTest isSection;
     SlowFileSystems slowFileSystems;
+    FolderWatcher watcher{this};
+    // Runs out once the ticks stop: the host stopped polling, and nothing stays watched.
+    QTimer ticksStopped;
     QHash<QString, ListingWorkers::ListingPtr> outstanding;
+    // Folders that changed while their listing was outstanding, listed again once it came.
+    QSet<QString> changedWhileListed;
     // Folders on slow file systems, by path: their file system and when they were last listed.
     QHash<QString, QPair<QString, qint64>> slowListed;
     QElapsedTimer clock;

@@ -17,6 +17,9 @@ class SlowFileSystems
 public:
     // Reads the mount table afresh, so that a share mounted since is told.
     void update();
+    // Whether a file system was mounted or unmounted over folder or one of its parents at the
+    // last update; never on Windows, whose drives the drive poll follows.
+    bool isRemounted(const QString &folder) const;
     // The file system that folder lies on when it is a slow one (its mount point, drive or
     // share), or an empty string for a local disk.
     QString slowFileSystemOf(const QString &folder) const;
@@ -30,8 +33,10 @@ private:
     {
         QString point;
         bool slow = false;
+        bool operator==(const Mount &other) const { return point == other.point && slow == other.slow; }
     };
     QVector<Mount> mounts;
+    QVector<Mount> remounted;
 #endif
 };
 

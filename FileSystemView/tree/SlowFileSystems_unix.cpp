@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 // Network file systems, and FUSE (sshfs, rclone, ntfs-3g) whose server may be anywhere.
@@ -51,18 +53,36 @@ bool contains(const QString &mountPoint, const QString &folder)
 
 void SlowFileSystems::update()
 {
+    const QVector<Mount> before = std::move(mounts);
     mounts.clear();
     QFile table(QStringLiteral("/proc/self/mounts"));
-    if (!table.open(QIODevice::ReadOnly))
-        return;
-    // Read whole: a file of /proc tells no size, and a line may be longer than a buffer.
-    const QList<QByteArray> lines = table.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3)
-            continue;
-        mounts.append({decodedMountPoint(fields.at(1)), isSlowType(fields.at(2))});
+    if (table.open(QIODevice::ReadOnly)) {
+        // Read whole: a file of /proc tells no size, and a line may be longer than a buffer.
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 3)
+                continue;
+            mounts.append({decodedMountPoint(fields.at(1)), isSlowType(fields.at(2))});
+        }
     }
+    remounted.clear();
+    if (before.isEmpty())
+        return;
+    for (const Mount &mount : qAsConst(mounts)) {
+        if (!before.contains(mount))
+            remounted.append(mount);
+    }
+    for (const Mount &mount : before) {
+        if (!mounts.contains(mount))
+            remounted.append(mount);
+    }
+}
+
+bool SlowFileSystems::isRemounted(const QString &folder) const
+{
+    return std::any_of(remounted.cbegin(), remounted.cend(),
+                       [&folder](const Mount &mount) { return contains(mount.point, folder); });
 }
 
 QString SlowFileSystems::slowFileSystemOf(const QString &folder) const

@@ -26,6 +26,11 @@ void SlowFileSystems::update()
     slowDrives.clear();
 }
 
+bool SlowFileSystems::isRemounted(const QString &) const
+{
+    return false;
+}
+
 QString SlowFileSystems::slowFileSystemOf(const QString &folder) const
 {
     // A shortcut may lead anywhere; reading it to know where would touch its file.
