@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Measurement.h"
 
-#include "ResidentSize.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,10 +35,10 @@ double median(QVector<double> values)
     return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
-qint64 settledResidentBytes()
+qint64 heapBytesInUse()
 {
-    malloc_trim(0);
-    return residentBytes();
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
 }
 
 double elapsedMs(const QElapsedTimer &timer)

@@ -33,8 +33,9 @@ private:
 };
 
 double median(QVector<double> values);
-// The resident set of the process after returning freed heap memory to the system.
-qint64 settledResidentBytes();
+// The heap memory the process has allocated and not freed, in every arena: unlike the resident
+// set, it does not move when freed memory or an ended thread's stack goes back to the system.
+qint64 heapBytesInUse();
 double elapsedMs(const QElapsedTimer &timer);
 // The processor time of every thread of the process so far.
 double processCpuMs();

@@ -118,7 +118,7 @@ Run constructWithDesktop(const Fixture &fixture, Fixture::Config config, qint64 
 {
     Run run;
     fixture.use(config);
-    const qint64 before = settledResidentBytes();
+    const qint64 before = heapBytesInUse();
     const RunTimer timer;
     const FileSystemView panel;
     const auto found = [&] {
@@ -127,7 +127,7 @@ Run constructWithDesktop(const Fixture &fixture, Fixture::Config config, qint64 
     settle(timer, &run, [&] { return found() >= expected; });
     run.folders = found();
     if (bytesPerItem)
-        *bytesPerItem = double(settledResidentBytes() - before) / treeItems(panel);
+        *bytesPerItem = double(heapBytesInUse() - before) / treeItems(panel);
     return run;
 }
 

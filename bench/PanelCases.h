@@ -9,7 +9,7 @@
 // what the user waits for is there: every listing applied, the late ones too, and the favorites
 // file written. `expected` is the number of folders the limit found.
 namespace PanelCases {
-// (a), (e): constructing the panel with config's Desktop; the resident memory per tree item
+// (a), (e): constructing the panel with config's Desktop; the heap memory per tree item
 // that the construction added, when asked for.
 Run constructWithDesktop(const Fixture &fixture, Fixture::Config config, qint64 expected,
                          double *bytesPerItem = nullptr);

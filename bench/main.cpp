@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
                    .arg(scaling <= 10.5 ? "met" : "NOT met");
     }
     if (isChosen(cases.at(0))) {
-        out << QStringLiteral("Resident memory per tree item for (a): %1 bytes (goal <= 450: %2)\n")
+        out << QStringLiteral("Heap memory per tree item for (a): %1 bytes (goal <= 450: %2)\n")
                    .arg(median(bytesPerItem), 0, 'f', 0)
                    .arg(median(bytesPerItem) <= 450 ? "met" : "NOT met");
     }
