@@ -65,6 +65,7 @@ void startFollowing(const FileSystemView &panel)
 #endif
 }
 
+#ifdef Q_OS_LINUX
 // The listings that idle ticks start once those of the watches just taken came: none.
 quint64 listingsOverIdleTicks(const FileSystemView &panel)
 {
@@ -82,6 +83,7 @@ quint64 listingsOverIdleTicks(const FileSystemView &panel)
     }
     return ListingWorkers::startedCount() - settled;
 }
+#endif
 
 constexpr QSize panelSize(400, 600);
 
