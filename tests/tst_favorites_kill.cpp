@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -91,13 +92,13 @@ StoredList readStoredList(const QString &file)
     return list;
 }
 
-// What is wrong with the list after a round, given the one before it and the favorites whose
-// addition an adder reported written; empty when nothing is.
-QString lostOrReordered(const QStringList &before, const QStringList &after, const QStringList &finished)
+// What is wrong with the list after a round, given the one before it and the favorites that an
+// adder saw stored; empty when nothing is.
+QString lostOrReordered(const QStringList &before, const QStringList &after, const QStringList &seenStored)
 {
     if (after.mid(0, before.size()) != before)
         return QStringLiteral("the earlier favorites are not kept in their order");
-    for (const QString &favorite : finished) {
+    for (const QString &favorite : seenStored) {
         if (!after.contains(favorite))
             return QStringLiteral("%1 was added, but is not in the file").arg(favorite);
     }
@@ -145,7 +146,7 @@ public:
             const AdderReport report = AdderReport::parse(adder->readAllStandardOutput());
             killedWhileLoading += !report.loaded;
             finished += report.added;
-            slow += report.slow;
+            slowAdded += report.slowAdded;
         }
         return failure;
     }
@@ -153,7 +154,7 @@ public:
     qint64 loadMs = 0; // from the start until all had loaded, when that was waited for
     int killedWhileLoading = 0;
     QStringList finished; // additions that a helper reported written
-    int slow = 0; // additions that took longer than the lock is waited for
+    QStringList slowAdded; // those of them that took longer than the lock is waited for, or were not stored yet
 
 private:
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -208,13 +209,19 @@ void tst_FavoritesKill::killedWhileAddingLeavesWholeList()
             continue;
         const StoredList list = readStoredList(file);
         QVERIFY2(list.fault.isEmpty(), qPrintable(QStringLiteral("after round %1: %2").arg(round).arg(list.fault)));
-        const QString loss = lostOrReordered(stored, list.favorites, run.finished);
-        // A panel that cannot have the lock within its bound keeps the addition pending and
-        // tries again later, so that the host is not kept waiting: killed before that, it loses it.
-        if (!loss.isEmpty() && run.slow > 0)
-            qInfo("after round %d, %d additions had waited past the lock's bound: %s", round, run.slow, qPrintable(loss));
-        else
-            QVERIFY2(loss.isEmpty(), qPrintable(QStringLiteral("after round %1: %2").arg(round).arg(loss)));
+        // A panel that cannot store an addition within the lock's bound keeps it pending and tries
+        // again later, so that the host is not kept waiting: killed before that, it loses it. That
+        // excuses the loss of that addition alone, not of one that its helper saw stored.
+        QStringList seenStored = run.finished;
+        for (const QString &favorite : qAsConst(run.slowAdded))
+            seenStored.removeOne(favorite);
+        const QString loss = lostOrReordered(stored, list.favorites, seenStored);
+        QVERIFY2(loss.isEmpty(), qPrintable(QStringLiteral("after round %1: %2").arg(round).arg(loss)));
+        const auto slowLost = std::count_if(run.slowAdded.cbegin(), run.slowAdded.cend(),
+                                            [&](const QString &favorite) { return !list.favorites.contains(favorite); });
+        if (slowLost > 0)
+            qInfo("after round %d, %d of the additions that had waited past the lock's bound were lost", round,
+                  int(slowLost));
         if (list.favorites.size() > stored.size())
             ++roundsThatAdded;
         stored = list.favorites;

@@ -2,18 +2,23 @@
 // Abandoned lock files: the clean-up between tries of the lock removes only an empty lock file
 // that no live process holds and that is past a writer's first moments, leaving a live writer's
 // and one that names its holder to QLockFile; and a panel takes over the lock files that a
-// finished writer left, within a bound.
+// finished writer left, within a bound. A lock that cannot be made is told from a busy one,
+// however short the wait.
 
 #include "FavoritesAdder.h"
 #include "FavoritesLock_p.h"
 #include "FileSystemView.h"
 #include "StoredFavorites.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTest>
 
@@ -28,6 +33,7 @@
 namespace {
 
 enum class Holder { None, LiveWriter };
+enum class Obstacle { MissingFolder, ReadOnlyFolder, OtherHolder };
 enum class Age { Old, JustMade };
 
 // Holds a lock file open as a live writer does until it has written its process id: on Unix
@@ -85,6 +91,7 @@ bool setModified(const QString &path, const QDateTime &time)
 
 Q_DECLARE_METATYPE(Holder)
 Q_DECLARE_METATYPE(Age)
+Q_DECLARE_METATYPE(Obstacle)
 
 class tst_FavoritesLocks : public QObject
 {
@@ -95,6 +102,8 @@ private slots:
     void onlyAbandonedEmptyLockIsRemoved();
     void abandonedLockFileIsTakenOver_data();
     void abandonedLockFileIsTakenOver();
+    void lockThatCannotBeMadeIsUnavailable_data();
+    void lockThatCannotBeMadeIsUnavailable();
 };
 
 void tst_FavoritesLocks::onlyAbandonedEmptyLockIsRemoved_data()
@@ -196,6 +205,50 @@ void tst_FavoritesLocks::abandonedLockFileIsTakenOver()
     QVERIFY2(clock.elapsed() < hangBoundMs, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     QVERIFY(fileBytes(file).contains(settingsLineEnd + "Favorites2=" + QFile::encodeName(b) + settingsLineEnd));
     QCOMPARE(filesBeside(file), QStringList());
+}
+
+void tst_FavoritesLocks::lockThatCannotBeMadeIsUnavailable_data()
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("unavailable");
+
+    // A wait of 0 is a save's after a holder kept the lock through a whole wait.
+    for (const int timeoutMs : {0, 50}) {
+        QTest::addRow("folder missing, wait %d ms", timeoutMs) << Obstacle::MissingFolder << timeoutMs << true;
+#ifndef Q_OS_WIN
+        // Windows ignores the read-only attribute of a folder.
+        QTest::addRow("read-only folder, wait %d ms", timeoutMs) << Obstacle::ReadOnlyFolder << timeoutMs << true;
+#endif
+    }
+    QTest::newRow("held by another, no wait") << Obstacle::OtherHolder << 0 << false;
+}
+
+void tst_FavoritesLocks::lockThatCannotBeMadeIsUnavailable()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, unavailable);
+    if (obstacle == Obstacle::ReadOnlyFolder)
+        FSV_RUN_WITH_FILE_PERMISSIONS();
+
+    TestEnvironment env;
+    const QString folder = env.root() + QStringLiteral("/folder");
+    const QString file = folder + QStringLiteral("/Favorites.ini");
+    std::unique_ptr<QLockFile> other;
+    if (obstacle != Obstacle::MissingFolder)
+        QVERIFY(QDir().mkpath(folder));
+    const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    if (obstacle == Obstacle::ReadOnlyFolder)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    if (obstacle == Obstacle::OtherHolder) {
+        other = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+        QVERIFY(other->tryLock(0));
+    }
+
+    const FavoritesLock lock(file, timeoutMs);
+    QVERIFY(!lock.isHeld());
+    QCOMPARE(lock.isUnavailable(), unavailable);
 }
 
 QTEST_MAIN(tst_FavoritesLocks)

@@ -14,7 +14,8 @@
 // abandoned lock files are cleared between tries (LockFiles::removeAbandoned). QLockFile itself
 // takes over the lock of a holder that died after naming itself in it. A lock that cannot be
 // had at all (a read-only folder, something other than a regular file at one of its names) is
-// unavailable rather than busy: there is no holder to wait for.
+// unavailable rather than busy: there is no holder to wait for. An error that passes by the next
+// tries is neither: the wait goes on.
 class FavoritesLock
 {
 public:

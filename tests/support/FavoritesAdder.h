@@ -20,6 +20,7 @@ struct AdderReport
     bool loaded = false;   // "loaded <n>": its panel had loaded the file
     QStringList added;     // "added <path>": each favorite whose addition returned
     int slow = 0;          // "slow <ms>": additions that waited past the lock's bound or were not stored yet
+    QStringList slowAdded; // the additions that a "slow" line followed
     QStringList section;   // the lines after "section": the section's paths as it ended
 
     static AdderReport parse(const QByteArray &output)
@@ -35,8 +36,11 @@ struct AdderReport
                 report.loaded = true;
             else if (line.startsWith("added "))
                 report.added.append(QString::fromUtf8(line.mid(6)));
-            else if (line.startsWith("slow "))
+            else if (line.startsWith("slow ")) {
                 ++report.slow;
+                if (!report.added.isEmpty())
+                    report.slowAdded.append(report.added.last());
+            }
             else if (line == "section")
                 section = &report.section;
         }
