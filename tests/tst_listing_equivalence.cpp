@@ -44,7 +44,7 @@ QVector<ListedFolder> literalListing(const QString &path)
     QVector<ListedFolder> listed;
     const QFileInfoList entries = ListingRule::listedEntries(path);
     for (const QFileInfo &entry : entries)
-        listed.append({entry.fileName(), entry.absoluteFilePath()});
+        listed.append({entry.absoluteFilePath()});
     return listed;
 }
 
@@ -52,7 +52,7 @@ QStringList namesOf(const QVector<ListedFolder> &folders)
 {
     QStringList names;
     for (const ListedFolder &folder : folders)
-        names.append(folder.name);
+        names.append(folder.name());
     return names;
 }
 
@@ -76,12 +76,12 @@ QVector<ListedFolder> linksPutBack(QVector<ListedFolder> folders, const QVector<
 {
     for (const ListedFolder &link : links) {
         if (!QFileInfo(link.path).isSymLink())
-            return {{QStringLiteral("not a link: ") + link.name, link.path}};
+            return {{QStringLiteral("not a link: ") + link.path}};
         if (QFileInfo(link.path).isDir())
             folders.append(link);
     }
     std::stable_sort(folders.begin(), folders.end(), [](const ListedFolder &a, const ListedFolder &b) {
-        return a.name.toLower() < b.name.toLower();
+        return a.name().toLower() < b.name().toLower();
     });
     return folders;
 }

@@ -70,9 +70,9 @@ QVector<ListedFolder> subfoldersFromQDir(const QString &folder, bool *isFolder, 
         if (!hasListedName(entry))
             continue;
         if (links && entry.isSymLink())
-            links->append({entry.fileName(), entry.absoluteFilePath()});
+            links->append({entry.absoluteFilePath()});
         else if (entry.isDir())
-            listed.append({entry.fileName(), entry.absoluteFilePath()});
+            listed.append({entry.absoluteFilePath()});
     }
     if (isFolder)
         *isFolder = !listed.isEmpty() || QFileInfo(folder).isDir();

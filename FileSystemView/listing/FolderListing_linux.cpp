@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Linux's folder reader: readdir and the entry types it reports, as QDir does on Linux, but
+// Linux's folder reader: getdents64 and the entry types it reports, as QDir does on Linux, but
 // builds no QFileInfo, leaves files undecoded and sorts only the folders. Other Unix systems
 // hide entries by file flags as well or report no entry types, so they keep Qt's reading.
 
@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringBuilder>
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,16 +62,22 @@ QString cleanAbsolutePrefix(const QString &folder, QByteArray *nativeFolder)
     return segmentIsDots ? QString() : path + QLatin1Char('/');
 }
 
+// The entry's whole path, as Qt reaches it.
+QByteArray entryPath(const QByteArray &nativeFolder, const dirent64 &entry)
+{
+    return nativeFolder.endsWith('/') ? nativeFolder + entry.d_name : nativeFolder + '/' + entry.d_name;
+}
+
 // Follows a link for its type, as QFileInfo::isDir() does; DT_DIR needs no call. The link is
 // reached by its whole path, as Qt reaches it, which fails where that path is too long.
-bool isDirectory(const QByteArray &nativePrefix, const dirent &entry)
+bool isDirectory(const QByteArray &nativeFolder, const dirent64 &entry)
 {
     if (entry.d_type == DT_DIR)
         return true;
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
         return false;
     struct stat status;
-    return ::stat((nativePrefix + entry.d_name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    return ::stat(entryPath(nativeFolder, entry).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool hasShortcutSuffix(QLatin1String name)
@@ -77,41 +86,76 @@ bool hasShortcutSuffix(QLatin1String name)
     return suffixAt > 1 && name.at(suffixAt - 1) == QLatin1Char('.') && name.endsWith(shortcutSuffix);
 }
 
-bool isLink(const QByteArray &nativePrefix, const dirent &entry)
+bool isLink(const QByteArray &nativeFolder, const dirent64 &entry)
 {
     if (entry.d_type != DT_UNKNOWN)
         return entry.d_type == DT_LNK;
     struct stat status;
-    return ::lstat((nativePrefix + entry.d_name).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+    return ::lstat(entryPath(nativeFolder, entry).constData(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 // The subfolders' names as the file system holds them, unsorted: hidden ones ("." and ".."
 // among them) and shortcut suffixes left out. With links given, the symbolic links go there
-// unfollowed instead. False if the folder cannot be read.
+// unfollowed instead. False if the folder cannot be read. The entries come straight from
+// getdents64, as readdir() would give them, without the directory stream that opendir()
+// allocates and checks with a stat() of its own each time.
 bool readFolderNames(const QByteArray &nativeFolder, std::vector<std::string> *names,
                      std::vector<std::string> *links)
 {
-    DIR *dir = ::opendir(nativeFolder.constData());
-    if (!dir)
+    const int dir = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dir < 0)
         return false;
-    ListingProgress::step();
-    const QByteArray nativePrefix = nativeFolder.endsWith('/') ? nativeFolder : nativeFolder + '/';
-    while (const dirent *entry = ::readdir(dir)) {
-        ListingProgress::step();
-        if (entry->d_name[0] == '.')
-            continue;
-        // The entry's type first: most entries are files, which it drops without their names.
-        const bool isLinkApart = links && isLink(nativePrefix, *entry);
-        if (!isLinkApart && !isDirectory(nativePrefix, *entry))
-            continue;
-        // Only a view of the bytes, whatever their encoding.
-        const QLatin1String name(entry->d_name);
-        if (!hasShortcutSuffix(name))
-            (isLinkApart ? links : names)->emplace_back(name.data(), name.size());
+    // Looked up once: each look-up of a thread's own variable from a shared library is a call.
+    std::atomic<quint64> *const steps = ListingProgress::steps;
+    ListingProgress::step(steps);
+    alignas(dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t filled = ::getdents64(dir, buffer, sizeof buffer);
+        if (filled <= 0)
+            break;
+        for (ssize_t at = 0; at < filled;) {
+            const dirent64 &entry = *reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry.d_reclen;
+            ListingProgress::step(steps);
+            if (entry.d_name[0] == '.')
+                continue;
+            // The entry's type first: most entries are files, which it drops without their names.
+            const bool isLinkApart = links && isLink(nativeFolder, entry);
+            if (!isLinkApart && !isDirectory(nativeFolder, entry))
+                continue;
+            // Only a view of the bytes, whatever their encoding.
+            const QLatin1String name(entry.d_name);
+            if (!hasShortcutSuffix(name))
+                (isLinkApart ? links : names)->emplace_back(name.data(), name.size());
+        }
     }
-    ::closedir(dir);
+    ::close(dir);
     return true;
 }
+
+// The names that a thread's listings collect, kept from one listing to the next, so that a small
+// folder's listing allocates nothing for them; a huge folder's are handed back once it is done.
+struct NameBuffers
+{
+    static NameBuffers &ofThisThread()
+    {
+        thread_local NameBuffers buffers;
+        return buffers;
+    }
+
+    void clear()
+    {
+        for (std::vector<std::string> *kept : {&names, &links}) {
+            if (kept->capacity() > keptCapacity)
+                std::vector<std::string>().swap(*kept);
+            kept->clear();
+        }
+    }
+
+    static constexpr std::size_t keptCapacity = 1024;
+    std::vector<std::string> names;
+    std::vector<std::string> links;
+};
 
 bool isAscii(const std::string &name)
 {
@@ -147,10 +191,10 @@ bool listAsciiFolders(const QString &prefix, std::vector<std::string> *names,
     if (!sorted)
         return false;
     folders->reserve(int(names->size()));
+    std::atomic<quint64> *const steps = ListingProgress::steps;
     for (const std::string &nativeName : qAsConst(*names)) {
-        ListingProgress::step();
-        const QString name = QString::fromLatin1(nativeName.data(), int(nativeName.size()));
-        folders->append({name, prefix % QStringView(name)});
+        ListingProgress::step(steps);
+        folders->append({prefix % QLatin1String(nativeName.data(), int(nativeName.size()))});
     }
     return true;
 }
@@ -215,8 +259,9 @@ bool listDecodedFolders(const QString &prefix, const NameCodec &codec,
     };
     std::vector<KeyedName> keyed;
     keyed.reserve(names.size());
+    std::atomic<quint64> *const steps = ListingProgress::steps;
     for (const std::string &nativeName : names) {
-        ListingProgress::step();
+        ListingProgress::step(steps);
         QString name;
         if (decodeName(codec, nativeName, &name))
             keyed.push_back({name.toLower(), name});
@@ -228,7 +273,7 @@ bool listDecodedFolders(const QString &prefix, const NameCodec &codec,
         return false;
     folders->reserve(int(keyed.size()));
     for (const KeyedName &found : keyed)
-        folders->append({found.name, prefix % QStringView(found.name)});
+        folders->append({prefix % QStringView(found.name)});
     return true;
 }
 
@@ -252,8 +297,10 @@ QVector<ListedFolder> subfolders(const QString &folder, bool *isFolder, QVector<
     if (!codec || prefix.isEmpty())
         return subfoldersFromQDir(folder, isFolder, links);
 
-    std::vector<std::string> names;
-    std::vector<std::string> linkNames;
+    NameBuffers &buffers = NameBuffers::ofThisThread();
+    const auto cleared = qScopeGuard([&buffers] { buffers.clear(); });
+    std::vector<std::string> &names = buffers.names;
+    std::vector<std::string> &linkNames = buffers.links;
     const bool read = readFolderNames(nativeFolder, &names, links ? &linkNames : nullptr);
     if (isFolder)
         *isFolder = read || QFileInfo(folder).isDir();

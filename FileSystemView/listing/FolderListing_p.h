@@ -7,10 +7,12 @@
 
 namespace FolderListing {
 
-// A subfolder as a folder item shows it: its QFileInfo::fileName() and absoluteFilePath().
+// A subfolder as a folder item shows it: its QFileInfo::absoluteFilePath(), whose last name is its
+// fileName(). One string per folder: a listing holds as many as the folder has subfolders.
 struct ListedFolder
 {
-    QString name;
+    QString name() const { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
     QString path;
 };
 

@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -71,6 +75,23 @@ struct Job : Listing
 };
 
 using JobPtr = std::shared_ptr<Job>;
+
+// The pool's lock is held for a fraction of a microsecond at a time, where a sleep and a wake-up
+// cost tens of them: a thread that finds it held tries again for about as long as it is held
+// before it sleeps for it.
+constexpr int lockTries = 64;
+
+void lockSoon(std::unique_lock<std::mutex> &lock)
+{
+    for (int tried = 0; tried < lockTries; ++tried) {
+        if (lock.try_lock())
+            return;
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+        _mm_pause();
+#endif
+    }
+    lock.lock();
+}
 
 struct Pool
 {
@@ -155,7 +176,7 @@ void work(const std::shared_ptr<Pool> pool)
             FolderListing::subfolders(job->path(), &isFolder, job->hasLinksApart() ? &links : nullptr);
         ListingProgress::steps = nullptr;
 
-        lock.lock();
+        lockSoon(lock);
         pool->finish(job, std::move(folders), std::move(links), isFolder);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <QStringView>
 
+#include <typeinfo>
+
 namespace {
 
 // The last name of a path as a listing gives it: what follows its last separator.
@@ -39,6 +41,14 @@ FolderItem::FolderItem(const QString &folderPath, const QString &text, const QIc
     setText(text);
 }
 
+FolderItem::FolderItem(const QString &folderPath, const QIcon &kindIcon)
+    : QTreeWidgetItem(blankItem())
+    , path(folderPath)
+    , icon(kindIcon)
+    , held(ToolTip | Icon | DerivedText)
+{
+}
+
 void FolderItem::setText(const QString &text)
 {
     held &= ~(Text | DerivedText);
@@ -54,6 +64,15 @@ void FolderItem::setText(const QString &text)
 QString FolderItem::derivedText() const
 {
     return lastName(path).toString();
+}
+
+QString FolderItem::pathOf(const QTreeWidgetItem *item)
+{
+    // Cheaper than a dynamic_cast, which compares the names of the classes on its way.
+    if (typeid(*item) != typeid(FolderItem))
+        return item->toolTip(0);
+    const auto *folder = static_cast<const FolderItem *>(item);
+    return folder->held & ToolTip ? folder->path : item->toolTip(0);
 }
 
 QVariant FolderItem::data(int column, int role) const

@@ -13,6 +13,12 @@ class FolderItem : public QTreeWidgetItem
 {
 public:
     FolderItem(const QString &folderPath, const QString &text, const QIcon &kindIcon);
+    // An item whose text is the last name of its path, as a listed folder's is.
+    FolderItem(const QString &folderPath, const QIcon &kindIcon);
+
+    // The path of record of any item, its column 0 tool tip; a folder item's is taken from its
+    // field, without a QVariant on the way.
+    static QString pathOf(const QTreeWidgetItem *item);
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;

@@ -62,25 +62,25 @@ QList<QTreeWidgetItem *> folderItems(const QVector<ListedFolder> &folders)
     const QIcon icon = kindIcon(ItemKind::folder);
     items.reserve(folders.size());
     for (const ListedFolder &folder : folders)
-        items.append(new FolderItem(folder.path, folder.name, icon));
+        items.append(new FolderItem(folder.path, icon));
     return items;
 }
 
 // The listing's order: by name, case aside, as QDir sorts with QDir::IgnoreCase.
 bool listedBefore(const ListedFolder &a, const ListedFolder &b)
 {
-    return a.name.toLower() < b.name.toLower();
+    return a.name().toLower() < b.name().toLower();
 }
 
 ListedFolder listedAt(const QTreeWidgetItem *item)
 {
-    return {item->text(0), item->toolTip(0)};
+    return {FolderItem::pathOf(item)};
 }
 
 QTreeWidgetItem *childAt(const QTreeWidgetItem *item, const QString &path)
 {
     for (int i = 0; i < item->childCount(); ++i) {
-        if (item->child(i)->toolTip(0) == path)
+        if (FolderItem::pathOf(item->child(i)) == path)
             return item->child(i);
     }
     return nullptr;
@@ -91,7 +91,7 @@ bool showsListing(const QTreeWidgetItem *item, const QVector<ListedFolder> &fold
     if (item->childCount() != folders.size())
         return false;
     for (int i = 0; i < folders.size(); ++i) {
-        if (item->child(i)->toolTip(0) != folders.at(i).path)
+        if (FolderItem::pathOf(item->child(i)) != folders.at(i).path)
             return false;
     }
     return true;
@@ -123,7 +123,7 @@ QHash<QString, QTreeWidgetItem *> keepListedChildren(QTreeWidgetItem *item, cons
     for (const ListedFolder &folder : folders)
         listed.insert(folder.path, nullptr);
     for (int i = 0; i < item->childCount();) {
-        const auto found = listed.find(item->child(i)->toolTip(0));
+        const auto found = listed.find(FolderItem::pathOf(item->child(i)));
         if (found == listed.end() || *found) {
             delete item->takeChild(i);
             continue;
@@ -143,7 +143,7 @@ void mergeListing(QTreeWidgetItem *item, const QVector<ListedFolder> &folders)
     int index = 0;
     while (index < listed) {
         const QString &path = folders.at(index).path;
-        if (index < item->childCount() && item->child(index)->toolTip(0) == path) {
+        if (index < item->childCount() && FolderItem::pathOf(item->child(index)) == path) {
             ++index;
         } else if (QTreeWidgetItem *child = kept.value(path)) {
             FolderTree::moveChild(item, child, index++);
@@ -201,10 +201,11 @@ int patience()
     return stalledInThisEvent ? patienceAfterStallMs : patienceMs;
 }
 
-// So many listings run ahead of the one applied: side by side they take less time, and a
-// stalled one costs the others no wait. They are started half of them at a time, each half
-// with one call to the workers.
-constexpr int listingsAhead = 64;
+// So many listings run ahead of the one applied: side by side they take less time, a stalled one
+// costs the others no wait, and the workers seldom run out of folders while the walk shows what
+// they found. They are started startedTogether at a time, with one call to the workers.
+constexpr int listingsAhead = 256;
+constexpr int startedTogether = 32;
 
 // The listings of a walk over folders in a known order, each started up to listingsAhead before
 // the walk takes it.
@@ -213,6 +214,7 @@ class ListingsAhead
 public:
     explicit ListingsAhead(const QStringList &walkOrder)
         : order(walkOrder)
+        , listings(walkOrder.size())
     {
         startAhead();
     }
@@ -221,8 +223,7 @@ public:
     // on its way; null for an empty path, which QDir would take for the current directory.
     ListingPtr take(const QString &path)
     {
-        ++taken;
-        ListingPtr listing = started.take(path);
+        ListingPtr listing = takeStarted(path);
         if (!listing && !path.isEmpty())
             listing = ListingWorkers::start(path);
         startAhead();
@@ -230,23 +231,49 @@ public:
     }
 
 private:
+    // The walk mostly takes the next folder of its order; it passes those that went from the tree
+    // meanwhile, and takes those that came into it out of order.
+    ListingPtr takeStarted(const QString &path)
+    {
+        const int at = taken < next && order.at(taken) == path ? taken : positionOf(path);
+        if (at < taken || at >= next)
+            return ListingPtr();
+        taken = at + 1;
+        return std::move(listings[at]);
+    }
+
+    // Looked up only once the walk left its order, which a changed tree makes it do.
+    int positionOf(const QString &path)
+    {
+        if (positions.isEmpty()) {
+            positions.reserve(order.size());
+            for (int at = order.size() - 1; at >= 0; --at)
+                positions.insert(order.at(at), at);
+        }
+        return positions.value(path, -1);
+    }
+
     void startAhead()
     {
-        if (next - taken > listingsAhead / 2)
+        if (next >= order.size() || next - taken > listingsAhead - startedTogether)
             return;
+        const int end = std::min(int(order.size()), taken + listingsAhead);
         QStringList paths;
-        for (; next < order.size() && next < taken + listingsAhead; ++next) {
-            const QString &path = order.at(next);
-            if (!path.isEmpty() && !started.contains(path))
-                paths.append(path);
+        QVector<int> startedAt;
+        for (; next < end; ++next) {
+            if (!order.at(next).isEmpty()) {
+                paths.append(order.at(next));
+                startedAt.append(next);
+            }
         }
-        const QVector<ListingPtr> listings = ListingWorkers::start(paths);
-        for (int i = 0; i < paths.size(); ++i)
-            started.insert(paths.at(i), listings.at(i));
+        const QVector<ListingPtr> started = ListingWorkers::start(paths);
+        for (int i = 0; i < started.size(); ++i)
+            listings[startedAt.at(i)] = started.at(i);
     }
 
     const QStringList order;
-    QHash<QString, ListingPtr> started;
+    std::vector<ListingPtr> listings; // by the position of their folders in order
+    QHash<QString, int> positions;     // the first position of each folder in order
     int next = 0;
     int taken = 0;
 };
@@ -263,7 +290,7 @@ void appendOpenBranch(const QTreeWidgetItem *item, QStringList *paths)
 {
     for (int i = 0; i < item->childCount(); ++i) {
         const QTreeWidgetItem *child = item->child(i);
-        paths->append(child->toolTip(0));
+        paths->append(FolderItem::pathOf(child));
         if (isOpenFolder(child))
             appendOpenBranch(child, paths);
     }
@@ -386,7 +413,7 @@ TreeListings *TreeListings::of(QTreeWidget *tree)
 
 ListingPtr TreeListings::startFor(const QTreeWidgetItem *item)
 {
-    const QString path = item->toolTip(0);
+    const QString path = FolderItem::pathOf(item);
     return path.isEmpty() ? ListingPtr() : ListingWorkers::start(path);
 }
 
@@ -455,7 +482,7 @@ QVector<ListedFolder> TreeListings::withLinks(QTreeWidgetItem *item, const Listi
 void TreeListings::listWithLinksApart(QTreeWidgetItem *item)
 {
     QVector<ListedFolder> folders;
-    if (take(item, ListingWorkers::start(item->toolTip(0), true), &folders))
+    if (take(item, ListingWorkers::start(FolderItem::pathOf(item), true), &folders))
         showListing(item, folders);
 }
 
@@ -490,7 +517,7 @@ void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items)
     QStringList paths;
     paths.reserve(items.size());
     for (const QTreeWidgetItem *item : items)
-        paths.append(item->toolTip(0));
+        paths.append(FolderItem::pathOf(item));
     ListingsAhead ahead(paths);
     listEach(items, ahead, {});
 }
@@ -500,7 +527,7 @@ void TreeListings::listEach(const QVector<QTreeWidgetItem *> &items, ListingsAhe
 {
     for (QTreeWidgetItem *item : items) {
         QVector<ListedFolder> folders;
-        if (!take(item, ahead.take(item->toolTip(0)), &folders))
+        if (!take(item, ahead.take(FolderItem::pathOf(item)), &folders))
             continue;
         showListing(item, folders);
         if (listed)
@@ -542,7 +569,7 @@ void TreeListings::applyLateListings()
     QVector<QTreeWidgetItem *> waiting;
     appendWaiting(tree->invisibleRootItem(), arrived, &waiting);
     for (QTreeWidgetItem *item : qAsConst(waiting)) {
-        show(item, arrived.value(item->toolTip(0)).listing);
+        show(item, arrived.value(FolderItem::pathOf(item)).listing);
         if (isOpenFolder(item))
             refreshBranch(item, false);
     }
@@ -582,7 +609,7 @@ void TreeListings::appendWaiting(QTreeWidgetItem *item, const QHash<QString, Lat
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem *child = item->child(i);
         appendWaiting(child, arrived, waiting);
-        const auto found = arrived.constFind(child->toolTip(0));
+        const auto found = arrived.constFind(FolderItem::pathOf(child));
         if (found != arrived.cend() && found->items.contains(child))
             waiting->append(child);
     }
