@@ -381,8 +381,8 @@ void tst_FolderTree::collapseAndExpandReplacesNotDuplicates()
 // one go: every child shows its own folder's listing, once, however the listings came in.
 void tst_FolderTree::wideExpansionGivesEachChildItsOwnListing()
 {
-    constexpr int children = 300;
-    const auto number = [](int i) { return QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
+    constexpr int children = 1200;
+    const auto number = [](int i) { return QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')); };
     const auto inEachChild = [&](const QString &name) {
         QStringList folders;
         for (int i = 0; i < children; ++i)

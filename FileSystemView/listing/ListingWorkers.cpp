@@ -44,7 +44,7 @@ constexpr std::size_t wakeBatch = 8;
 // listing, once the next is done, at most stalledAfterMs later): a walk then takes the listings
 // that came meanwhile in one go, where a wake-up for each would cost more than the listing of a
 // small folder.
-constexpr quint64 handOverBatch = 32;
+constexpr quint64 handOverBatch = 128;
 constexpr auto handOverLag = std::chrono::milliseconds(1);
 
 // A listing with what the workers keep about it, guarded by their lock but for the result,
@@ -93,6 +93,13 @@ void lockSoon(std::unique_lock<std::mutex> &lock)
     lock.lock();
 }
 
+std::unique_lock<std::mutex> lockSoon(std::mutex &mutex)
+{
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    lockSoon(lock);
+    return lock;
+}
+
 struct Pool
 {
     Pool() { clock.start(); }
@@ -108,6 +115,8 @@ struct Pool
     bool spawn();
     bool handOverDue();
     JobPtr enqueue(const QString &folder, bool linksApart);
+    // Queues job, made beforehand, as the outstanding listing of its folder.
+    void enqueue(JobPtr *outstandingSlot, const JobPtr &job, qint64 now);
     void finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folders,
                 QVector<FolderListing::ListedFolder> links, bool isFolder);
     QHash<QString, JobPtr> &outstandingOf(bool linksApart)
@@ -311,12 +320,17 @@ bool Pool::handOverDue()
 
 JobPtr Pool::enqueue(const QString &folder, bool linksApart)
 {
-    ++started;
     auto job = std::make_shared<Job>(folder, linksApart);
-    job->queuedAtMs = nowMs();
-    outstandingOf(linksApart).insert(folder, job);
-    queue.push_back(job);
+    enqueue(&outstandingOf(linksApart)[folder], job, nowMs());
     return job;
+}
+
+void Pool::enqueue(JobPtr *outstandingSlot, const JobPtr &job, qint64 now)
+{
+    ++started;
+    job->queuedAtMs = now;
+    *outstandingSlot = job;
+    queue.push_back(job);
 }
 
 } // namespace
@@ -324,7 +338,7 @@ JobPtr Pool::enqueue(const QString &folder, bool linksApart)
 ListingPtr start(const QString &folder, bool linksApart)
 {
     const std::shared_ptr<Pool> pool = sharedPool();
-    const std::lock_guard<std::mutex> lock(pool->mutex);
+    const auto lock = lockSoon(pool->mutex);
     if (const JobPtr listing = pool->outstandingOf(linksApart).value(folder))
         return listing;
     const JobPtr job = pool->enqueue(folder, linksApart);
@@ -339,16 +353,25 @@ QVector<ListingPtr> start(const QStringList &folders)
     if (folders.isEmpty())
         return {};
     const std::shared_ptr<Pool> pool = sharedPool();
-    const std::lock_guard<std::mutex> lock(pool->mutex);
+    // Made before the lock is taken, which the workers wait for meanwhile; those of folders that
+    // are outstanding already go unused.
+    std::vector<JobPtr> made;
+    made.reserve(std::size_t(folders.size()));
+    for (const QString &folder : folders)
+        made.push_back(std::make_shared<Job>(folder, false));
     QVector<ListingPtr> listings;
     listings.reserve(folders.size());
-    for (const QString &folder : folders) {
-        JobPtr job = pool->outstanding.value(folder);
-        listings.append(job ? job : pool->enqueue(folder, false));
+    const auto lock = lockSoon(pool->mutex);
+    const qint64 now = pool->nowMs();
+    for (const JobPtr &job : made) {
+        JobPtr &outstanding = pool->outstanding[job->path()];
+        if (!outstanding)
+            pool->enqueue(&outstanding, job, now);
+        listings.append(outstanding);
     }
     if (pool->idle > 0 && pool->queue.size() >= wakeBatch)
         pool->queued.notify_all();
-    pool->watch(pool->nowMs());
+    pool->watch(now);
     return listings;
 }
 
@@ -380,7 +403,7 @@ bool wait(const ListingPtr &listing, int patienceMs)
     if (listing->isDone())
         return true;
     const std::shared_ptr<Pool> pool = sharedPool();
-    std::unique_lock<std::mutex> lock(pool->mutex);
+    std::unique_lock<std::mutex> lock = lockSoon(pool->mutex);
     // Outstanding until it is done: the one listing of its path.
     const JobPtr job = pool->outstandingOf(listing->hasLinksApart()).value(listing->path());
     if (job.get() != listing.get() || job->abandoned)

@@ -204,7 +204,7 @@ int patience()
 // So many listings run ahead of the one applied: side by side they take less time, a stalled one
 // costs the others no wait, and the workers seldom run out of folders while the walk shows what
 // they found. They are started startedTogether at a time, with one call to the workers.
-constexpr int listingsAhead = 256;
+constexpr int listingsAhead = 1024;
 constexpr int startedTogether = 32;
 
 // The listings of a walk over folders in a known order, each started up to listingsAhead before
