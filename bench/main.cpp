@@ -35,6 +35,7 @@ struct Results
     QVector<double> switches[VariantCount];
     qint64 folders[VariantCount] = {};
     QVector<double> ratios[VariantCount]; // panel / variant
+    QVector<double> cpuToLimit;          // the panel's processor time / the limit's
 };
 
 struct Case
@@ -96,6 +97,7 @@ void runRepetition(Case &c, int repetition)
     }
     for (int variant = Limit; variant < variants; ++variant)
         c.results.ratios[variant].append(runs[Panel].ms / runs[variant].ms);
+    c.results.cpuToLimit.append(runs[Panel].cpuMs / runs[Limit].cpuMs);
 }
 
 QString goalText(double ratio, double goal)
@@ -119,6 +121,7 @@ void print(QTextStream &out, const Case &c)
     }
     const double toLimit = median(c.results.ratios[Limit]);
     out << QStringLiteral("    panel/limit %1%2\n").arg(toLimit, 0, 'f', 2).arg(goalText(toLimit, c.limitGoal));
+    out << QStringLiteral("    cpu panel/limit %1\n").arg(median(c.results.cpuToLimit), 0, 'f', 2);
     out << QStringLiteral("    panel/QDir  %1\n").arg(median(c.results.ratios[QDirListing]), 0, 'f', 2);
     if (c.modelRepetitions > 0) {
         const double toModel = median(c.results.ratios[Model]);
