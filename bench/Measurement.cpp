@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include "Measurement.h"
 
-
 #include <QDir>
 #include <QFile>
 

@@ -114,7 +114,8 @@ struct Pool
     void unstall(Job &job);
     bool spawn();
     bool handOverDue();
-    JobPtr enqueue(const QString &folder, bool linksApart);
+    // The outstanding listing of folder, or a new one queued for it, as isNew tells.
+    JobPtr listingOf(const QString &folder, bool linksApart, bool *isNew = nullptr);
     // Queues job, made beforehand, as the outstanding listing of its folder.
     void enqueue(JobPtr *outstandingSlot, const JobPtr &job, qint64 now);
     void finish(const JobPtr &job, QVector<FolderListing::ListedFolder> folders,
@@ -318,11 +319,14 @@ bool Pool::handOverDue()
         || std::chrono::steady_clock::now() - awaitedDoneTime >= handOverLag;
 }
 
-JobPtr Pool::enqueue(const QString &folder, bool linksApart)
+JobPtr Pool::listingOf(const QString &folder, bool linksApart, bool *isNew)
 {
-    auto job = std::make_shared<Job>(folder, linksApart);
-    enqueue(&outstandingOf(linksApart)[folder], job, nowMs());
-    return job;
+    JobPtr &slot = outstandingOf(linksApart)[folder];
+    if (isNew)
+        *isNew = !slot;
+    if (!slot)
+        enqueue(&slot, std::make_shared<Job>(folder, linksApart), nowMs());
+    return slot;
 }
 
 void Pool::enqueue(JobPtr *outstandingSlot, const JobPtr &job, qint64 now)
@@ -339,9 +343,10 @@ ListingPtr start(const QString &folder, bool linksApart)
 {
     const std::shared_ptr<Pool> pool = sharedPool();
     const auto lock = lockSoon(pool->mutex);
-    if (const JobPtr listing = pool->outstandingOf(linksApart).value(folder))
-        return listing;
-    const JobPtr job = pool->enqueue(folder, linksApart);
+    bool isNew = false;
+    const JobPtr job = pool->listingOf(folder, linksApart, &isNew);
+    if (!isNew)
+        return job;
     if (pool->idle > 0 && pool->queue.size() >= wakeBatch)
         pool->queued.notify_one();
     pool->watch(job->queuedAtMs);
@@ -382,9 +387,7 @@ QVector<ListingPtr> startUnwaited(const QStringList &folders)
     QVector<ListingPtr> listings;
     listings.reserve(folders.size());
     for (const QString &folder : folders) {
-        JobPtr job = pool->outstanding.value(folder);
-        if (!job)
-            job = pool->enqueue(folder, false);
+        const JobPtr job = pool->listingOf(folder, false);
         job->abandoned = true;
         listings.append(job);
     }
